@@ -1,0 +1,43 @@
+# Veyra — build, run and test.
+#   make run    install what is missing, build, start a local homeserver with
+#               demo users and open the desktop shell (or serve the web client)
+#   make test   install, build and run every test suite
+#   make bench  run the benchmarks
+SHELL := /bin/bash
+.DEFAULT_GOAL := help
+
+DEMO_PORT ?= 8008
+# The demo and `make build` point the client at the local homeserver.
+LOCAL_ENV := VEYRA_HOMESERVER_URL=http://127.0.0.1:$(DEMO_PORT) VEYRA_HOMESERVER_SERVER_NAME=localhost
+
+.PHONY: help install build web typecheck shell test run bench clean
+
+help:
+	@echo "make run | make test | make bench | make build | make clean"
+
+install:
+	@bash tools/install-deps.sh
+
+typecheck:
+	@npx tsc --noEmit -p tsconfig.json
+
+web: typecheck
+	@$(LOCAL_ENV) node tools/build-web.mjs
+
+shell:
+	@cmake -S shell -B shell/build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build shell/build
+
+build: install web shell
+
+test: build
+	@bash tools/run-tests.sh
+
+run: build
+	@$(LOCAL_ENV) node tools/demo.mjs --port $(DEMO_PORT)
+
+bench: build
+	@bash tools/run-bench.sh
+
+clean:
+	rm -rf dist shell/build test-results .cache/e2e

@@ -1,0 +1,8 @@
+import type { IncomingMessage, ServerResponse } from 'node:http';
+export const CONTENT_TYPES: Record<string, string>;
+export function serveStatic(opts: {
+  dir: string;
+  port?: number;
+  host?: string;
+  overrides?: Record<string, (req: IncomingMessage, res: ServerResponse) => boolean>;
+}): Promise<{ url: string; port: number; close(): Promise<void> }>;
