@@ -1,10 +1,13 @@
 import { defineConfig } from '@playwright/test';
 import { CHROMIUM_ARGS, CHROMIUM_PATH } from './fixtures/browser';
 
+// Several runs may share a checkout; each can keep its results apart.
+const out = process.env.E2E_OUT ?? '../../test-results';
+
 export default defineConfig({
   testDir: '.',
   testMatch: '**/*.spec.ts',
-  outputDir: '../../test-results/e2e',
+  outputDir: `${out}/e2e`,
   globalSetup: './fixtures/globalSetup.ts',
   fullyParallel: false,
   workers: Number(process.env.E2E_WORKERS ?? 1),
@@ -13,7 +16,7 @@ export default defineConfig({
   expect: { timeout: 15_000 },
   reporter: [
     ['list'],
-    ['json', { outputFile: '../../test-results/e2e-report.json' }],
+    ['json', { outputFile: `${out}/e2e-report.json` }],
   ],
   use: {
     browserName: 'chromium',
