@@ -1,6 +1,6 @@
 import { EventType, KnownMembership, Preset, Visibility, type MatrixClient, type Room, type RoomMember } from 'matrix-js-sdk';
 import { DMRoomMap } from './dmRoomMap';
-import { M_DIRECT, withDirectRoom, withoutDirectRoom } from './mDirect';
+import { withDirectRoom, withoutDirectRoom } from './mDirect';
 
 export interface StartDMResult {
   roomId: string;
@@ -10,11 +10,11 @@ export interface StartDMResult {
 
 /** Writes `m.direct` as given; the content may hold entries of other clients that we pass through untouched. */
 export function writeDirectContent(client: MatrixClient, content: Record<string, unknown>): Promise<unknown> {
-  return client.setAccountData(M_DIRECT, content as Record<string, string[]>);
+  return client.setAccountData(EventType.Direct, content as Record<string, string[]>);
 }
 
 function rawDirectContent(client: MatrixClient): unknown {
-  return client.getAccountData(M_DIRECT)?.getContent();
+  return client.getAccountData(EventType.Direct)?.getContent();
 }
 
 function hasStateEvent(room: Room, type: string): boolean {

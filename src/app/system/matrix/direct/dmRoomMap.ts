@@ -1,4 +1,4 @@
-import { ClientEvent, type MatrixClient, type MatrixEvent } from 'matrix-js-sdk';
+import { ClientEvent, EventType, type MatrixClient, type MatrixEvent } from 'matrix-js-sdk';
 import {
   M_DIRECT,
   applyDirectMoves,
@@ -27,7 +27,7 @@ export class DMRoomMap {
   private started = false;
 
   constructor(private readonly client: MatrixClient) {
-    this.load(client.getAccountData(M_DIRECT)?.getContent());
+    this.load(client.getAccountData(EventType.Direct)?.getContent());
   }
 
   // -- shared instance --------------------------------------------------
@@ -156,8 +156,8 @@ export class DMRoomMap {
     console.warn("[DMRoomMap] Invalid m.direct account data detected (self-chats that shouldn't be), patching it up.");
     if (!this.repairWritten && !this.client.isGuest()) {
       this.repairWritten = true;
-      const raw = this.client.getAccountData(M_DIRECT)?.getContent();
-      this.client.setAccountData(M_DIRECT, applyDirectMovesToRaw(raw, ownUserId, moves) as never).catch((error: unknown) => {
+      const raw = this.client.getAccountData(EventType.Direct)?.getContent();
+      this.client.setAccountData(EventType.Direct, applyDirectMovesToRaw(raw, ownUserId, moves) as never).catch((error: unknown) => {
         console.warn('[DMRoomMap] Failed to write the repaired m.direct:', error);
       });
     }
