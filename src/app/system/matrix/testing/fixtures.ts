@@ -1,5 +1,6 @@
 // Builders for real matrix-js-sdk rooms and events in unit tests.
-import { ClientEvent, MatrixEvent, Room, createClient, type IContent, type MatrixClient } from 'matrix-js-sdk';
+import { ClientEvent, MatrixEvent, createClient, type IContent, type MatrixClient, type Room } from 'matrix-js-sdk';
+import { _createAndReEmitRoom } from 'matrix-js-sdk/lib/sync';
 import { quietMatrixSdkLogs } from './quietSdk';
 
 quietMatrixSdkLogs();
@@ -9,6 +10,24 @@ export const HS = 'https://hs.example';
 
 let seq = 0;
 const nextId = (prefix: string) => `${prefix}${++seq}`;
+
+/** Routes requests by path to JSON answers; unrouted requests fail. Records every path asked for. */
+export function routedFetch(routes: Record<string, (url: URL) => unknown | Promise<unknown>>) {
+  const calls: string[] = [];
+  const fetchFn = (async (input: RequestInfo | URL) => {
+    const url = new URL(String(input instanceof Request ? input.url : input));
+    calls.push(url.pathname);
+    for (const [pattern, answer] of Object.entries(routes)) {
+      if (new RegExp(pattern).test(url.pathname)) {
+        const body = await answer(url);
+        if (body instanceof Response) return body;
+        return new Response(JSON.stringify(body), { status: 200, headers: { 'content-type': 'application/json' } });
+      }
+    }
+    return new Response(JSON.stringify({ errcode: 'M_UNRECOGNIZED', error: 'no route in test' }), { status: 404 });
+  }) as typeof fetch;
+  return { fetchFn, calls };
+}
 
 /** A client with an in-memory store whose network calls fail unless `fetchFn` answers them. */
 export function makeClient(opts: { userId?: string; fetchFn?: typeof fetch } = {}): MatrixClient {
@@ -97,7 +116,8 @@ export interface RoomSpec {
 /** A room with the given state and timeline, registered with the client. */
 export async function makeRoom(client: MatrixClient, spec: RoomSpec = {}): Promise<Room> {
   const roomId = spec.id ?? nextId('!room') + ':hs';
-  const room = new Room(roomId, client, client.getSafeUserId());
+  // Created the way the sync loop does, so the client re-emits the room's events.
+  const room = _createAndReEmitRoom(client, roomId, { lazyLoadMembers: true });
   const state: MatrixEvent[] = (spec.members ?? []).map((m) => memberEvent(roomId, m));
   if (spec.name !== undefined) state.push(makeEvent({ type: 'm.room.name', roomId, stateKey: '', content: { name: spec.name } }));
   if (spec.canonicalAlias !== undefined) {

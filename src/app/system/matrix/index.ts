@@ -1,0 +1,27 @@
+// Matrix helpers of the client core: the direct-chat map and the homeserver repairs.
+export { DMRoomMap, getDMUserIdForRoom } from './direct/dmRoomMap';
+export {
+  findDMForUser,
+  guessAndSetDMRoom,
+  guessDMRoomTargetId,
+  isEffectiveDMRoom,
+  removeRoomFromDirectChats,
+  setDMRoom,
+  startDM,
+  writeDirectContent,
+  type StartDMResult,
+} from './direct/directChats';
+export {
+  filterValidMDirect,
+  looksLikeRoomId,
+  looksLikeUserId,
+  rawDirectContentListsRoom,
+  withDirectRoom,
+  withoutDirectRoom,
+  type DirectContent,
+  type ValidatedDirectContent,
+} from './direct/mDirect';
+export { installLazyLoadSelfMembershipFix } from './repairs/selfMembershipFix';
+export { installMemberProfileFix } from './repairs/memberProfileFix';
+export { installRedactionRecovery, isEventTombstoned, type RedactionRecoveryOptions } from './repairs/redactionRecovery';
+export { TOMBSTONES_STORAGE_KEY, TOMBSTONES_SAVED_LIMIT } from './repairs/tombstones';
