@@ -1,7 +1,40 @@
+// Start of the web client. The order of these steps matters: globals and
+// texts before anything renders, the reload guard before any lazy bundle.
+import { installPolyfills } from './polyfills';
 import { createRoot } from 'react-dom/client';
+import { publishUiGlobals } from './app/shared/platform/uiGlobals';
+import { UI_CONFIG_CLASSES } from './app/shared/ui';
+import { initSentry } from './app/system/observability/reporting';
+import { createLogger } from './app/system/observability/logger';
+import { loadFallbackSession } from './app/system/session/session';
+import { App } from './app/pages/App';
+import { installPreloadErrorGuard } from './preloadGuard';
+import { applyServiceWorkerPolicy } from './serviceWorkerPolicy';
 
-function App() {
-  return <h1 data-testid="app-title">Veyra</h1>;
+const log = createLogger('Boot');
+
+// 1. Node-style globals some libraries expect.
+installPolyfills();
+// 2. Texts: the English catalogue is compiled into the bundle, nothing to wait for.
+// 3. React for app bundles.
+publishUiGlobals();
+// 4. Error reporting (off unless configured at build time).
+initSentry();
+// 5. One reload when a lazily loaded bundle fails to load.
+installPreloadErrorGuard();
+// 6. The toolkit's classes on the body.
+document.body.classList.add(...UI_CONFIG_CLASSES);
+// 7. Service workers.
+applyServiceWorkerPolicy().catch((err: unknown) => log.warn('Service worker policy failed', err));
+
+if (__VEYRA_TEST_HOOKS__) {
+  void import('./testHooks').then((m) => m.installTestHooks());
 }
 
+// 8. Mount.
 createRoot(document.getElementById('root')!).render(<App />);
+
+// 9. With a stored session, warm up the messenger's slow start-up work.
+loadFallbackSession()
+  .then((session) => (session ? import('./app/pages/client/warmup').then((m) => m.warmUpClient()) : undefined))
+  .catch(() => undefined);

@@ -1,0 +1,32 @@
+import { useEffect, useState, type ReactNode } from 'react';
+import { DatabaseZap } from 'lucide-react';
+import { useTranslation } from '../shared/i18n';
+import { Icon, SplashDialog, Text, TextLink } from '../shared/ui';
+import { checkIndexedDBSupport, INDEXEDDB_DOCS_URL } from './featureCheck';
+
+/** Renders the client unless the browser lacks a feature it cannot run without. */
+export function FeatureCheck({ children }: { children: ReactNode }) {
+  const { t } = useTranslation();
+  const [supported, setSupported] = useState<boolean | null>(null);
+  useEffect(() => {
+    let live = true;
+    void checkIndexedDBSupport().then((ok) => live && setSupported(ok));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  if (supported === false) {
+    return (
+      <SplashDialog title={t('error.missing_browser_feature')} tone="danger" media={<Icon icon={DatabaseZap} size={40} />}>
+        <Text as="p" tone="muted">
+          {t('error.indexeddb_unsupported')}
+        </Text>
+        <TextLink href={INDEXEDDB_DOCS_URL} external>
+          {t('error.what_is_indexeddb')}
+        </TextLink>
+      </SplashDialog>
+    );
+  }
+  return <>{children}</>;
+}

@@ -1,0 +1,9 @@
+/**
+ * Runs in the background at start when a session is stored, so the messenger
+ * finds slow start-up work (compiling the crypto engine) already done. Loaded
+ * as its own bundle; failures are ignored because the messenger repeats the
+ * work when it starts.
+ */
+export async function warmUpClient(): Promise<void> {
+  // The messenger's start-up registers its warm-up work here.
+}

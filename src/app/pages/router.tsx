@@ -1,0 +1,83 @@
+import { lazy, Suspense } from 'react';
+import { createBrowserRouter, createHashRouter, Outlet, redirect, type RouteObject } from 'react-router';
+import type { ClientConfig } from '../shared/config/clientConfig';
+import { t } from '../shared/i18n';
+import { setAfterLoginRedirectPath } from '../shared/routes/afterLoginRedirect';
+import { loginSearchParams, resetPasswordSearchParams } from '../shared/routes/paths';
+import { SplashScreen } from '../shared/ui';
+import { loadFallbackSession } from '../system/session/session';
+import { AuthLayout } from './auth/AuthLayout';
+import { LoginPage } from './auth/LoginPage';
+import { ResetPasswordPage } from './auth/ResetPasswordPage';
+import { authRedirect, clientRedirect, returnPathFor, rootRedirect, unknownPathRedirect } from './routeRules';
+
+// The messenger is its own bundle: the login screens never load the Matrix
+// client library or any messenger code.
+const ClientRoute = lazy(() => import('./client/ClientRoute'));
+
+const hasSession = async () => (await loadFallbackSession()) !== null;
+
+function BootSplash() {
+  return <SplashScreen message={t('common.starting_secure_session')} />;
+}
+
+export function buildRoutes(): RouteObject[] {
+  return [
+    {
+      id: 'root',
+      element: <Outlet />,
+      hydrateFallbackElement: <BootSplash />,
+      children: [
+        {
+          path: '/',
+          loader: async () => {
+            const session = await hasSession();
+            if (!session) setAfterLoginRedirectPath(returnPathFor(window.location.href, document.baseURI));
+            return redirect(rootRedirect(session));
+          },
+        },
+        {
+          id: 'auth',
+          element: <AuthLayout />,
+          loader: async () => {
+            const target = authRedirect(await hasSession());
+            return target ? redirect(target) : null;
+          },
+          children: [
+            { path: 'login', element: <LoginPage />, loader: ({ request }) => loginSearchParams(new URL(request.url).searchParams) },
+            {
+              path: 'reset-password',
+              element: <ResetPasswordPage />,
+              loader: ({ request }) => resetPasswordSearchParams(new URL(request.url).searchParams),
+            },
+          ],
+        },
+        {
+          path: 'im/*',
+          loader: async () => {
+            const target = clientRedirect(await hasSession());
+            return target ? redirect(target) : null;
+          },
+          element: (
+            <Suspense fallback={<BootSplash />}>
+              <ClientRoute />
+            </Suspense>
+          ),
+        },
+        {
+          path: '*',
+          loader: async () => redirect(unknownPathRedirect(await hasSession())),
+        },
+      ],
+    },
+  ];
+}
+
+export type AppRouter = ReturnType<typeof createBrowserRouter>;
+
+/** History routing at "/", or hash routing under the configured basename. */
+export function createAppRouter(config: ClientConfig): AppRouter {
+  const routes = buildRoutes();
+  if (config.routing?.hash) return createHashRouter(routes, { basename: config.routing.basename || '/' });
+  return createBrowserRouter(routes, { basename: '/' });
+}

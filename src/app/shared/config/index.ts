@@ -1,0 +1,5 @@
+export * from './build';
+export * from './clientConfig';
+export * from './homeserver';
+export { ClientConfigProvider, useClientConfig } from './ClientConfigContext';
+export { ENDPOINTS } from './endpoints';

@@ -1,0 +1,2 @@
+export * from './screenSize';
+export { ScreenSizeProvider, useScreenSize } from './ScreenSizeProvider';
