@@ -1,0 +1,2 @@
+export * from './code-highlight';
+export * from './link-detection';

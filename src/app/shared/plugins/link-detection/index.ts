@@ -1,0 +1,2 @@
+export { LINK_SCHEMES, detectLinks } from './detectLinks';
+export type { LinkSegment } from './detectLinks';
