@@ -30,6 +30,7 @@ export function buildRoutes(): RouteObject[] {
       children: [
         {
           path: '/',
+          element: <BootSplash />,
           loader: async () => {
             const session = await hasSession();
             if (!session) setAfterLoginRedirectPath(returnPathFor(window.location.href, document.baseURI));
@@ -66,6 +67,7 @@ export function buildRoutes(): RouteObject[] {
         },
         {
           path: '*',
+          element: <BootSplash />,
           loader: async () => redirect(unknownPathRedirect(await hasSession())),
         },
       ],
