@@ -33,6 +33,10 @@ export function inputHash(env = process.env) {
   for (const p of INPUTS) hashTree(hash, join(root, p));
   hash.update(JSON.stringify(resolveEndpoints(env)));
   hash.update(JSON.stringify(clientConfigFor(resolveEndpoints(env), env)));
+  // Other build-time switches read by vite.config.ts.
+  for (const k of ['VEYRA_TEST_HOOKS', 'VEYRA_SENTRY_ENVIRONMENT', 'VEYRA_SENTRY_RELEASE', 'VEYRA_SENTRY_TRACES_SAMPLE_RATE']) {
+    hash.update(`${k}=${env[k] ?? ''};`);
+  }
   return hash.digest('hex');
 }
 

@@ -6,7 +6,7 @@ import {
   setAfterLoginRedirectPath,
 } from '../shared/routes/afterLoginRedirect';
 import { loginSearchParams, resetPasswordSearchParams } from '../shared/routes/paths';
-import { authRedirect, clientRedirect, returnPathFor, rootRedirect, unknownPathRedirect } from './routeRules';
+import { authRedirect, clientRedirect, hashUnderBasename, returnPathFor, rootRedirect, unknownPathRedirect } from './routeRules';
 
 describe('route redirects', () => {
   it.each([
@@ -32,6 +32,20 @@ describe('returnPathFor', () => {
     ['veyra://app/', 'veyra://app/', '/'],
   ])('%s (base %s) → %s', (href, base, path) => {
     expect(returnPathFor(href, base)).toBe(path);
+  });
+});
+
+describe('hashUnderBasename', () => {
+  it.each([
+    ['', '/app', '#/app/'],
+    ['#/', '/app', '#/app/'],
+    ['#/login?x=1', '/app', '#/app/login?x=1'],
+    ['#/app', '/app', null],
+    ['#/app/login', 'app/', null],
+    ['#/application', '/app', '#/app/application'],
+    ['', '/', null],
+  ])('%j under %j → %j', (hash, basename, fixed) => {
+    expect(hashUnderBasename(hash, basename)).toBe(fixed);
   });
 });
 

@@ -31,3 +31,16 @@ export function returnPathFor(href: string, baseUri: string): string {
   const path = url.pathname.startsWith(basePath) ? url.pathname.slice(basePath.length) : url.pathname.replace(/^\//, '');
   return `/${path}${url.search}`;
 }
+
+/**
+ * In hash mode the routes live under the basename inside the fragment. A
+ * fragment outside it ("", "#/login") is moved under it, so "/" opens the
+ * client instead of a blank page. Null when the fragment is already in place.
+ */
+export function hashUnderBasename(hash: string, basename: string): string | null {
+  const base = `/${basename.replace(/^\/+|\/+$/g, '')}`;
+  if (base === '/') return null;
+  const path = hash.replace(/^#/, '') || '/';
+  if (path === base || path.startsWith(`${base}/`) || path.startsWith(`${base}?`)) return null;
+  return `#${base}${path.startsWith('/') ? path : `/${path}`}`;
+}

@@ -9,7 +9,7 @@ import { loadFallbackSession } from '../system/session/session';
 import { AuthLayout } from './auth/AuthLayout';
 import { LoginPage } from './auth/LoginPage';
 import { ResetPasswordPage } from './auth/ResetPasswordPage';
-import { authRedirect, clientRedirect, returnPathFor, rootRedirect, unknownPathRedirect } from './routeRules';
+import { authRedirect, clientRedirect, hashUnderBasename, returnPathFor, rootRedirect, unknownPathRedirect } from './routeRules';
 
 // The messenger is its own bundle: the login screens never load the Matrix
 // client library or any messenger code.
@@ -80,6 +80,11 @@ export type AppRouter = ReturnType<typeof createBrowserRouter>;
 /** History routing at "/", or hash routing under the configured basename. */
 export function createAppRouter(config: ClientConfig): AppRouter {
   const routes = buildRoutes();
-  if (config.routing?.hash) return createHashRouter(routes, { basename: config.routing.basename || '/' });
+  if (config.routing?.hash) {
+    const basename = config.routing.basename || '/';
+    const hash = hashUnderBasename(window.location.hash, basename);
+    if (hash !== null) window.history.replaceState(window.history.state, '', hash);
+    return createHashRouter(routes, { basename });
+  }
   return createBrowserRouter(routes, { basename: '/' });
 }
