@@ -16,4 +16,5 @@ export * from './emotions';
 export * from './bubble';
 export * from './permalinks';
 export * from './systemRows';
+export * from './hooks';
 export * from './render';

@@ -135,14 +135,34 @@ function intAttr(el: Element, name: string): number | undefined {
   return Number.isFinite(n) && n > 0 ? n : undefined;
 }
 
+// Sanitised trees by formatted body, so redrawing a bubble does not sanitise
+// again. The trees are only read after they are built.
+const TREE_CACHE_SIZE = 256;
+const treeCache = new Map<string, HTMLElement | null>();
+
+function sanitizedTree(formattedBody: string): HTMLElement | null {
+  const cached = treeCache.get(formattedBody);
+  if (cached !== undefined) {
+    treeCache.delete(formattedBody);
+    treeCache.set(formattedBody, cached);
+    return cached;
+  }
+  const tree = sanitizeCustomHtmlToTree(formattedBody);
+  const visible = (tree.textContent ?? '').trim() !== '' || tree.querySelector('img, hr') !== null;
+  const result = visible ? tree : null;
+  treeCache.set(formattedBody, result);
+  if (treeCache.size > TREE_CACHE_SIZE) treeCache.delete(treeCache.keys().next().value as string);
+  return result;
+}
+
 /**
  * The sanitised HTML drawn as elements, or null when it sanitises to nothing
  * visible (the caller then draws the plain body).
  */
 export function renderMessageHtml(formattedBody: string, options: MessageRenderOptions): ReactNode[] | null {
   if (formattedBody === '') return null;
-  const tree = sanitizeCustomHtmlToTree(formattedBody);
-  if ((tree.textContent ?? '').trim() === '' && !tree.querySelector('img, hr')) return null;
+  const tree = sanitizedTree(formattedBody);
+  if (!tree) return null;
   const c = parts(options);
 
   const renderElement = (el: Element, ctx: DomRenderContext): ReactNode | undefined => {
