@@ -1,0 +1,4 @@
+export { classifyRoom, compareByActivity, lastActiveOf, type ActivityKey, type RoomListKind } from './classification';
+export { RoomIdLists, roomIdLists, useRoomIdLists, type RoomIdListsSnapshot } from './roomIdLists';
+export { RoomListModel, roomListModel, useRoomListSnapshot, type RoomListSnapshot } from './roomListModel';
+export { bindRoomStores, useBindRoomStores } from './bindRoomStores';
