@@ -1,0 +1,247 @@
+// Rules of the chat list and the group list: which rooms show, in which
+// order, and what a row says. Pure functions over plain values and events.
+import { EventType, M_POLL_START, RelationType, type MatrixEvent, type Room } from 'matrix-js-sdk';
+import { t as translate } from '../../shared/i18n';
+
+export type Translate = (key: string, values?: Record<string, unknown>) => string;
+
+// ---------------------------------------------------------------------------
+// Search, archive and pins
+
+export interface ChatListFilter {
+  /** The search box text as typed. */
+  searchText: string;
+  /** The chats list's archive view (the group list never uses it). */
+  archiveView: boolean;
+  archivedIds: ReadonlySet<string>;
+  /** Pinned rooms in their pinned order (the archived pinned list in the archive view). */
+  pinnedIds: readonly string[];
+  /** The client-computed room name. */
+  nameOf: (roomId: string) => string;
+}
+
+/** A blank search keeps everything; otherwise the lower-cased name must contain the lower-cased text (untrimmed). */
+export function matchesSearch(name: string, searchText: string): boolean {
+  if (searchText.trim() === '') return true;
+  return name.toLowerCase().includes(searchText.toLowerCase());
+}
+
+/**
+ * The rows of a list: `activityOrderedIds` (newest activity first, ties in the
+ * client's room order) filtered by search and archive, pinned rooms first in
+ * their pinned order.
+ */
+export function orderChatList(activityOrderedIds: readonly string[], filter: ChatListFilter): string[] {
+  const searching = filter.searchText.trim() !== '';
+  const kept = new Set<string>();
+  const rest: string[] = [];
+  const pinned = new Set(filter.pinnedIds);
+  for (const roomId of activityOrderedIds) {
+    if (filter.archivedIds.has(roomId) !== filter.archiveView) continue;
+    if (searching && !matchesSearch(filter.nameOf(roomId), filter.searchText)) continue;
+    kept.add(roomId);
+    if (!pinned.has(roomId)) rest.push(roomId);
+  }
+  const pinnedRows = filter.pinnedIds.filter((roomId, i) => kept.has(roomId) && filter.pinnedIds.indexOf(roomId) === i);
+  return [...pinnedRows, ...rest];
+}
+
+/** Rooms sorted newest activity first; equal activity keeps the given (client) order. */
+export function sortByActivity<T extends { lastActive: number | undefined }>(rooms: readonly T[]): T[] {
+  return [...rooms].sort((a, b) => (b.lastActive ?? 0) - (a.lastActive ?? 0));
+}
+
+export type EmptyListState = 'no_archived_chats' | 'no_chats_found' | 'no_chats_yet';
+
+export function chatListEmptyState(archiveView: boolean, searchText: string): EmptyListState {
+  if (archiveView) return 'no_archived_chats';
+  return searchText.trim() !== '' ? 'no_chats_found' : 'no_chats_yet';
+}
+
+// ---------------------------------------------------------------------------
+// Names and roles
+
+export function looksLikeUserId(value: string): boolean {
+  return value.startsWith('@') && value.includes(':');
+}
+
+/** "@bob:hs" → "bob". */
+export function localpart(userId: string): string {
+  const withoutSigil = userId.startsWith('@') ? userId.slice(1) : userId;
+  const colon = withoutSigil.indexOf(':');
+  return colon >= 0 ? withoutSigil.slice(0, colon) : withoutSigil;
+}
+
+const DISAMBIGUATION_SUFFIX = /\s\(@[^\s()]+:[^\s()]+\)$/;
+
+/** A direct chat's row name from the partner's name: a raw user id shows its localpart; a " (@user:server)" suffix goes. */
+export function directChatRowName(partnerName: string): string {
+  if (looksLikeUserId(partnerName)) return localpart(partnerName);
+  return partnerName.replace(DISAMBIGUATION_SUFFIX, '');
+}
+
+export type RoomRole = 'admin' | 'mod' | 'member';
+
+/** The user's role badge in a group, from the room's `m.room.power_levels` content. */
+export function roomRole(powerLevels: Record<string, unknown> | undefined, userId: string): RoomRole {
+  if (!powerLevels) return 'member';
+  const users = powerLevels.users as Record<string, unknown> | undefined;
+  const own = users?.[userId];
+  const level = typeof own === 'number' ? own : typeof powerLevels.users_default === 'number' ? powerLevels.users_default : 0;
+  if (level >= 100) return 'admin';
+  if (level >= 50) return 'mod';
+  return 'member';
+}
+
+/** An invite row's name: the room's own name, unless it has none ("Empty room" is what the client makes up). */
+export function inviteRowName(roomName: string | undefined, inviterName: string): string {
+  return !roomName || roomName === 'Empty room' ? inviterName : roomName;
+}
+
+// ---------------------------------------------------------------------------
+// Preview line
+
+export type RoomPreviewType = 'text' | 'image' | 'video' | 'audio' | 'voice' | 'file' | 'sticker' | 'location' | 'poll' | 'call';
+
+export interface RoomPreviewInfo {
+  type: RoomPreviewType;
+  text: string;
+}
+
+const PREVIEWABLE_TYPES: ReadonlySet<string> = new Set([
+  EventType.RoomMessage,
+  EventType.RoomMessageEncrypted,
+  EventType.Sticker,
+  M_POLL_START.name,
+  M_POLL_START.altName,
+  EventType.CallInvite,
+]);
+
+/** The newest event worth a preview line: a message, sticker, poll or call; never a reaction, an edit, a redacted event or state. */
+export function latestPreviewableEvent(room: Room): MatrixEvent | undefined {
+  const events = room.getLiveTimeline().getEvents();
+  for (let i = events.length - 1; i >= 0; i--) {
+    const event = events[i];
+    if (event.isState() || event.isRedacted()) continue;
+    if (event.isRelation(RelationType.Annotation) || event.isRelation(RelationType.Replace)) continue;
+    if (PREVIEWABLE_TYPES.has(event.getType())) return event;
+  }
+  return undefined;
+}
+
+/** A body without its reply fallback ("> " quote lines and the blank line after them). */
+export function stripReplyFallback(body: string): string {
+  if (!body.startsWith('> ')) return body;
+  const lines = body.split('\n');
+  let i = 0;
+  while (i < lines.length && lines[i].startsWith('>')) i++;
+  if (i < lines.length && lines[i] === '') i++;
+  const rest = lines.slice(i).join('\n');
+  return rest === '' ? body : rest;
+}
+
+function pollQuestion(content: Record<string, unknown>): string | undefined {
+  const poll = (content[M_POLL_START.altName] ?? content[M_POLL_START.name]) as { question?: Record<string, unknown> } | undefined;
+  const text = poll?.question?.['org.matrix.msc1767.text'];
+  return typeof text === 'string' && text !== '' ? text : undefined;
+}
+
+/** What a row says about an event. The event is read as it is now, so a finished decryption shows at once. */
+export function eventPreview(event: MatrixEvent | undefined, t: Translate = translate): RoomPreviewInfo {
+  if (!event) return { type: 'text', text: '' };
+  const content = event.getContent() as Record<string, unknown>;
+  const msgtype = content.msgtype;
+  const type = event.getType();
+  if (msgtype === 'm.bad.encrypted' || event.isDecryptionFailure()) return { type: 'text', text: t('chat_list.preview_undecryptable') };
+  if (type === EventType.RoomMessageEncrypted && msgtype === undefined) return { type: 'text', text: t('chat_list.preview_encrypted') };
+  if (type === EventType.CallInvite) {
+    const sdp = (content.offer as { sdp?: unknown } | undefined)?.sdp;
+    const video = typeof sdp === 'string' && sdp.includes('m=video');
+    return { type: 'call', text: t(video ? 'chat_list.preview_video_call' : 'chat_list.preview_voice_call') };
+  }
+  if (M_POLL_START.matches(type)) {
+    const question = pollQuestion(content);
+    const poll = t('chat_list.preview_poll');
+    return { type: 'poll', text: question ? `${poll}: ${question}` : poll };
+  }
+  if (msgtype === 'm.audio' && 'org.matrix.msc3245.voice' in content) return { type: 'voice', text: t('chat_list.preview_voice') };
+  if (msgtype === 'm.audio') return { type: 'audio', text: t('chat_list.preview_audio') };
+  if (msgtype === 'm.image') return { type: 'image', text: t('chat_list.preview_photo') };
+  if (msgtype === 'm.video') return { type: 'video', text: t('chat_list.preview_video') };
+  if (msgtype === 'm.file') {
+    const body = typeof content.body === 'string' ? content.body : '';
+    return { type: 'file', text: body !== '' ? body : t('chat_list.preview_file') };
+  }
+  if (type === EventType.Sticker) return { type: 'sticker', text: t('chat_list.preview_sticker') };
+  if (msgtype === 'm.location') return { type: 'location', text: t('chat_list.preview_location') };
+  const body = typeof content.body === 'string' ? content.body : '';
+  return { type: 'text', text: stripReplyFallback(body) };
+}
+
+/** At most `max` characters (whole code points), followed by "..." when cut. */
+export function truncatePreview(text: string, max = 50): string {
+  const chars = Array.from(text);
+  return chars.length > max ? `${chars.slice(0, max).join('')}...` : text;
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+const DAY_MS = 24 * 60 * 60 * 1000;
+
+function startOfDay(ts: number): number {
+  const d = new Date(ts);
+  d.setHours(0, 0, 0, 0);
+  return d.getTime();
+}
+
+/** The row time: today → "14:05"; the day before → "Yesterday"; the last 7 × 24 h → "Mon"; older → "3 Mar". */
+export function formatListTime(ts: number, now: number, locale = 'en', t: Translate = translate): string {
+  if (!(ts > 0)) return '';
+  const today = startOfDay(now);
+  if (ts >= today && ts < today + DAY_MS) {
+    return new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(ts);
+  }
+  const yesterday = startOfDay(today - 1);
+  if (ts >= yesterday && ts < today) return t('chat_list.yesterday');
+  if (now - ts < 7 * DAY_MS && ts < now) return new Intl.DateTimeFormat(locale, { weekday: 'short' }).format(ts);
+  return new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short' }).format(ts);
+}
+
+// ---------------------------------------------------------------------------
+// Archive entry
+
+export interface ArchivedRoomInfo {
+  roomId: string;
+  /** The client's room name. */
+  name: string;
+  lastActive: number;
+  serverTotal: number;
+  /** Preview text of the latest previewable event, if any. */
+  previewText?: string;
+}
+
+export interface ArchiveEntrySummary {
+  count: number;
+  unread: number;
+  /** "Name: preview" cut to 50 characters, or the "{{count}} chats" line. */
+  line: string;
+  /** Shown only when positive. */
+  time: number;
+}
+
+export function archiveEntrySummary(archived: readonly ArchivedRoomInfo[], t: Translate = translate): ArchiveEntrySummary | null {
+  if (archived.length === 0) return null;
+  let newest = archived[0];
+  for (const room of archived) if (room.lastActive > newest.lastActive) newest = room;
+  const unread = archived.reduce((sum, room) => sum + (room.serverTotal || 0), 0);
+  let line: string;
+  if (newest.previewText) {
+    const raw = newest.name || t('chat_list.chat');
+    const name = looksLikeUserId(raw) ? localpart(raw) : raw;
+    line = Array.from(`${name}: ${newest.previewText}`).slice(0, 50).join('');
+  } else {
+    line = t('chat_list.archive_count', { count: archived.length });
+  }
+  return { count: archived.length, unread, line, time: newest.lastActive > 0 ? newest.lastActive : 0 };
+}

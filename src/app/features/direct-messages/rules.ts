@@ -1,0 +1,53 @@
+// Rules of the "New Message" panel and of turning a direct chat into a group.
+
+const USER_ID = /^@[^\s:]+:\S+$/;
+
+export function isMatrixUserId(value: string): boolean {
+  return USER_ID.test(value);
+}
+
+/**
+ * The user id typed into "New Message": a bare username gets "@" and the own
+ * server, "name:server" gets the "@". Returns null for anything that is still
+ * not a user id.
+ */
+export function normalizeDMTarget(input: string, ownServer: string | null | undefined): string | null {
+  let target = input.trim();
+  if (!isMatrixUserId(target) && ownServer) {
+    if (target.startsWith('@')) target = target.slice(1);
+    target = target.includes(':') ? `@${target}` : `@${target}:${ownServer}`;
+  }
+  return isMatrixUserId(target) ? target : null;
+}
+
+/** The server part of a user id ("@bob:example.org" → "example.org"). */
+export function serverOfUserId(userId: string | null | undefined): string | undefined {
+  if (!userId) return undefined;
+  const colon = userId.indexOf(':');
+  return colon > 0 && colon < userId.length - 1 ? userId.slice(colon + 1) : undefined;
+}
+
+export const PRODUCT_SERVER_LABEL = 'Veyra Core';
+
+/** How a server is named in hints: the product's own domain by its label, others as "Example.Org". */
+export function serverDisplayName(server: string, productDomain?: string): string {
+  if (productDomain && server.toLowerCase() === productDomain.toLowerCase()) return PRODUCT_SERVER_LABEL;
+  return server
+    .split('.')
+    .map((part) => (part ? part[0].toUpperCase() + part.slice(1).toLowerCase() : part))
+    .join('.');
+}
+
+function shortName(name: string): string {
+  if (name.startsWith('@') && name.includes(':')) return name.slice(1, name.indexOf(':'));
+  return name;
+}
+
+/** The name a direct chat gets when a third person is invited: its first two joined members, " and " between. */
+export function groupNameFromDirectChat(joinedMembers: readonly { userId: string; name?: string }[]): string | undefined {
+  if (joinedMembers.length < 2) return undefined;
+  return joinedMembers
+    .slice(0, 2)
+    .map((m) => shortName(m.name || m.userId))
+    .join(' and ');
+}
