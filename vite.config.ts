@@ -1,7 +1,9 @@
 import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { resolveEndpoints } from './tools/endpoints.mjs';
+import { veyraTextsPlugin } from './src/app/shared/i18n/textsPlugin.ts';
 
 const endpoints = resolveEndpoints(process.env);
 const pkg = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as { version: string };
@@ -26,7 +28,7 @@ function emitLocales(): Plugin {
 
 export default defineConfig({
   base: '/',
-  plugins: [react(), emitLocales()],
+  plugins: [react(), veyraTextsPlugin({ catalogue: fileURLToPath(new URL('./locales/en.json', import.meta.url)) }), emitLocales()],
   define: {
     __VEYRA_ENDPOINTS__: JSON.stringify(endpoints),
     __VEYRA_WEB_VERSION__: JSON.stringify(pkg.version),

@@ -1,6 +1,7 @@
 // Rules the text catalogue must keep whoever adds texts to it.
 import { describe, expect, it } from 'vitest';
 import en from './en.json';
+import { SIGNED_OUT_SECTIONS } from '../src/app/shared/i18n/sections';
 
 const SECTIONS = [
   'action', 'anon_browser', 'app_update', 'apps', 'appstore', 'archive', 'auth', 'auto_delete', 'calls', 'chat',
@@ -27,6 +28,7 @@ function pluralGroups(section: Record<string, string>): Map<string, Set<string>>
 describe('locales/en.json', () => {
   it('has only the known sections, each a flat map of texts', () => {
     expect(SECTIONS).toHaveLength(47);
+    for (const name of SIGNED_OUT_SECTIONS) expect(SECTIONS).toContain(name);
     for (const [name, section] of Object.entries(catalogue)) {
       expect(SECTIONS, `unknown section "${name}"`).toContain(name);
       expect(typeof section === 'object' && section !== null && !Array.isArray(section), name).toBe(true);

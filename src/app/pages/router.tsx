@@ -13,7 +13,10 @@ import { authRedirect, clientRedirect, hashUnderBasename, returnPathFor, rootRed
 
 // The messenger is its own bundle: the login screens never load the Matrix
 // client library or any messenger code.
-const ClientRoute = lazy(() => import('./client/ClientRoute'));
+// Its texts come with it and are registered before it renders.
+const ClientRoute = lazy(() =>
+  Promise.all([import('./client/ClientRoute'), import('../shared/i18n/messengerTexts')]).then(([route]) => route),
+);
 
 const hasSession = async () => (await loadFallbackSession()) !== null;
 
