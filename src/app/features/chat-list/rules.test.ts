@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { t } from '../../shared/i18n';
 import { ME, makeClient, makeEvent, makeRoom, messageEvent } from '../../system/matrix/testing/fixtures';
 import {
   archiveEntrySummary,
@@ -113,7 +114,7 @@ describe('preview line', () => {
     ['a location', ev('m.room.message', { msgtype: 'm.location', body: 'geo' }), { type: 'location', text: 'Location' }],
     ['a reply', ev('m.room.message', { msgtype: 'm.text', body: '> <@bob:hs> hi\n> there\n\nanswer' }), { type: 'text', text: 'answer' }],
   ] as const)('%s', (_name, event, preview) => {
-    expect(eventPreview(event)).toEqual(preview);
+    expect(eventPreview(event, t)).toEqual(preview);
   });
 
   it.each([
@@ -166,7 +167,7 @@ describe('list time', () => {
     [new Date(2023, 11, 25, 12, 0).getTime(), '25 Dec'],
     [0, ''],
   ])('%i → %j', (ts, text) => {
-    expect(formatListTime(ts, now, 'en-GB')).toBe(text);
+    expect(formatListTime(ts, now, 'en-GB', t)).toBe(text);
   });
 });
 
@@ -176,13 +177,13 @@ describe('archive entry', () => {
       { roomId: '!a', name: 'Old', lastActive: 10, serverTotal: 2, previewText: 'old' },
       { roomId: '!b', name: '@bob:hs', lastActive: 50, serverTotal: 120, previewText: 'x'.repeat(60) },
       { roomId: '!c', name: 'Tie', lastActive: 50, serverTotal: 0, previewText: 'tie' },
-    ]);
+    ], t);
     expect(summary).toEqual({ count: 3, unread: 122, line: `bob: ${'x'.repeat(45)}`, time: 50 });
   });
 
   it('counts the chats when the newest has no preview, and hides a missing time', () => {
-    expect(archiveEntrySummary([{ roomId: '!a', name: 'A', lastActive: 0, serverTotal: 0 }])).toEqual({ count: 1, unread: 0, line: '1 chat', time: 0 });
-    expect(archiveEntrySummary([{ roomId: '!a', name: 'A', lastActive: 5, serverTotal: 0 }, { roomId: '!b', name: 'B', lastActive: 3, serverTotal: 0 }])?.line).toBe('2 chats');
-    expect(archiveEntrySummary([])).toBeNull();
+    expect(archiveEntrySummary([{ roomId: '!a', name: 'A', lastActive: 0, serverTotal: 0 }], t)).toEqual({ count: 1, unread: 0, line: '1 chat', time: 0 });
+    expect(archiveEntrySummary([{ roomId: '!a', name: 'A', lastActive: 5, serverTotal: 0 }, { roomId: '!b', name: 'B', lastActive: 3, serverTotal: 0 }], t)?.line).toBe('2 chats');
+    expect(archiveEntrySummary([], t)).toBeNull();
   });
 });

@@ -1,8 +1,8 @@
 // Rules of the chat list and the group list: which rooms show, in which
 // order, and what a row says. Pure functions over plain values and events.
 import { EventType, M_POLL_START, RelationType, type MatrixEvent, type Room } from 'matrix-js-sdk';
-import { t as translate } from '../../shared/i18n';
 
+/** The app's translation function (`t` of the shared i18n module), passed in so these rules stay pure. */
 export type Translate = (key: string, values?: Record<string, unknown>) => string;
 
 // ---------------------------------------------------------------------------
@@ -147,7 +147,7 @@ function pollQuestion(content: Record<string, unknown>): string | undefined {
 }
 
 /** What a row says about an event. The event is read as it is now, so a finished decryption shows at once. */
-export function eventPreview(event: MatrixEvent | undefined, t: Translate = translate): RoomPreviewInfo {
+export function eventPreview(event: MatrixEvent | undefined, t: Translate): RoomPreviewInfo {
   if (!event) return { type: 'text', text: '' };
   const content = event.getContent() as Record<string, unknown>;
   const msgtype = content.msgtype;
@@ -196,7 +196,7 @@ function startOfDay(ts: number): number {
 }
 
 /** The row time: today → "14:05"; the day before → "Yesterday"; the last 7 × 24 h → "Mon"; older → "3 Mar". */
-export function formatListTime(ts: number, now: number, locale = 'en', t: Translate = translate): string {
+export function formatListTime(ts: number, now: number, locale: string, t: Translate): string {
   if (!(ts > 0)) return '';
   const today = startOfDay(now);
   if (ts >= today && ts < today + DAY_MS) {
@@ -230,7 +230,7 @@ export interface ArchiveEntrySummary {
   time: number;
 }
 
-export function archiveEntrySummary(archived: readonly ArchivedRoomInfo[], t: Translate = translate): ArchiveEntrySummary | null {
+export function archiveEntrySummary(archived: readonly ArchivedRoomInfo[], t: Translate): ArchiveEntrySummary | null {
   if (archived.length === 0) return null;
   let newest = archived[0];
   for (const room of archived) if (room.lastActive > newest.lastActive) newest = room;
