@@ -132,12 +132,15 @@ test.describe('service workers', () => {
       sessionStorage.setItem('boots', String(Number(sessionStorage.getItem('boots') ?? '0') + 1));
     });
     await page.goto('/');
-    await expect.poll(() => page.evaluate(() => sessionStorage.getItem('boots')), { timeout: 15_000 }).toBe('2');
+    // The reload may tear down the page mid-question; ask again then.
+    const boots = () => page.evaluate(() => sessionStorage.getItem('boots')).catch(() => null);
+    await expect.poll(boots, { timeout: 15_000 }).toBe('2');
+    await page.waitForLoadState('load');
     await expect(loginScreen(page)).toBeVisible();
     expect(await page.evaluate(async () => (await navigator.serviceWorker.getRegistrations()).length)).toBe(0);
     expect(await page.evaluate(() => caches.keys())).toEqual([]);
     // No further reloads once nothing is left.
     await page.waitForTimeout(1500);
-    expect(await page.evaluate(() => sessionStorage.getItem('boots'))).toBe('2');
+    expect(await boots()).toBe('2');
   });
 });
