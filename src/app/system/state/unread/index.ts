@@ -27,3 +27,4 @@ export {
 export { BADGE_MAX, formatBadgeCount, rowBadgeCounts, serverTotalOf, sumUnreadTotals } from './badges';
 export { RailBadges, railBadges, useRailBadges, type RailBadgeTotals } from './railBadges';
 export { hasServerId, markAsReadTarget, markRoomAsRead } from './markAsRead';
+export { useRoomBadge, useRoomServerCounts } from './useRoomBadge';
