@@ -201,7 +201,7 @@ export function getCallRowView(invite: MatrixEvent, summary: CallSummary | undef
 /** The typing line for the names of the members typing, or null when nobody is. */
 export function getTypingText(names: readonly string[]): TextRef | null {
   if (names.length === 0) return null;
-  if (names.length === 1) return textRef('chat.typing_one', { name: names[0] });
-  if (names.length === 2) return textRef('chat.typing_two', { first: names[0], second: names[1] });
-  return textRef('chat.typing_many', { name: names[0], others: names.length - 1 });
+  if (names.length === 1) return textRef('chat.typing_single', { name: names[0] });
+  if (names.length === 2) return textRef('chat.typing_pair', { first: names[0], second: names[1] });
+  return textRef('chat.typing_several', { name: names[0], others: names.length - 1 });
 }
