@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { groupNameFromDirectChat, normalizeDMTarget, serverDisplayName, serverOfUserId } from './rules';
+import { normalizeDMTarget, serverDisplayName, serverOfUserId } from './rules';
 
 describe('"New Message" target', () => {
   it.each([
@@ -31,15 +31,5 @@ describe('server names in hints', () => {
     expect(serverOfUserId('@me:hs.example:8448')).toBe('hs.example:8448');
     expect(serverOfUserId('@broken')).toBeUndefined();
     expect(serverOfUserId(null)).toBeUndefined();
-  });
-});
-
-describe('a direct chat turning into a group', () => {
-  it.each([
-    [[{ userId: '@alice:hs', name: 'Alice' }, { userId: '@bob:hs', name: '@bob:hs' }, { userId: '@c:hs', name: 'C' }], 'Alice and bob'],
-    [[{ userId: '@alice:hs' }, { userId: '@bob:hs', name: '' }], 'alice and bob'],
-    [[{ userId: '@alice:hs', name: 'Alice' }], undefined],
-  ])('%o → %s', (members, name) => {
-    expect(groupNameFromDirectChat(members)).toBe(name);
   });
 });

@@ -38,16 +38,5 @@ export function serverDisplayName(server: string, productDomain?: string): strin
     .join('.');
 }
 
-function shortName(name: string): string {
-  if (name.startsWith('@') && name.includes(':')) return name.slice(1, name.indexOf(':'));
-  return name;
-}
-
-/** The name a direct chat gets when a third person is invited: its first two joined members, " and " between. */
-export function groupNameFromDirectChat(joinedMembers: readonly { userId: string; name?: string }[]): string | undefined {
-  if (joinedMembers.length < 2) return undefined;
-  return joinedMembers
-    .slice(0, 2)
-    .map((m) => shortName(m.name || m.userId))
-    .join(' and ');
-}
+// Naming a direct chat that becomes a group lives with the invite operation of the client core.
+export { groupNameFromDirectChat } from '../../system/matrix/direct/directChats';

@@ -2,7 +2,10 @@
 export { DMRoomMap, getDMUserIdForRoom } from './direct/dmRoomMap';
 export {
   findDMForUser,
+  groupNameFromDirectChat,
   guessAndSetDMRoom,
+  inviteIntoRoom,
+  isRoomListedInDirectChats,
   guessDMRoomTargetId,
   isEffectiveDMRoom,
   removeRoomFromDirectChats,
@@ -25,3 +28,4 @@ export { installLazyLoadSelfMembershipFix } from './repairs/selfMembershipFix';
 export { installMemberProfileFix } from './repairs/memberProfileFix';
 export { installRedactionRecovery, isEventTombstoned, type RedactionRecoveryOptions } from './repairs/redactionRecovery';
 export { TOMBSTONES_STORAGE_KEY, TOMBSTONES_SAVED_LIMIT } from './repairs/tombstones';
+export { acceptInvite, declineInvite, inviterOf } from './rooms/invites';

@@ -1,6 +1,6 @@
 import { EventType, KnownMembership, Preset, Visibility, type MatrixClient, type Room, type RoomMember } from 'matrix-js-sdk';
 import { DMRoomMap } from './dmRoomMap';
-import { withDirectRoom, withoutDirectRoom } from './mDirect';
+import { rawDirectContentListsRoom, withDirectRoom, withoutDirectRoom } from './mDirect';
 
 export interface StartDMResult {
   roomId: string;
@@ -66,6 +66,50 @@ export async function setDMRoom(client: MatrixClient, roomId: string, userId?: s
 export function guessAndSetDMRoom(client: MatrixClient, room: Room, isDirect: boolean): Promise<void> {
   const ownUserId = client.getSafeUserId();
   return setDMRoom(client, room.roomId, isDirect ? guessDMRoomTargetId(room, ownUserId) : null);
+}
+
+/** True when any list of the raw `m.direct` holds the room (the composer's plain test, no member-count rule). */
+export function isRoomListedInDirectChats(client: MatrixClient, roomId: string): boolean {
+  return rawDirectContentListsRoom(rawDirectContent(client), roomId);
+}
+
+function shortName(name: string): string {
+  return name.startsWith('@') && name.includes(':') ? name.slice(1, name.indexOf(':')) : name;
+}
+
+/** The name a direct chat gets when a third person is invited: its first two joined members, " and " between. */
+export function groupNameFromDirectChat(joinedMembers: readonly { userId: string; name?: string }[]): string | undefined {
+  if (joinedMembers.length < 2) return undefined;
+  return joinedMembers
+    .slice(0, 2)
+    .map((m) => shortName(m.name || m.userId))
+    .join(' and ');
+}
+
+/**
+ * Invites `userId` into `roomId`. A direct chat becomes a group: it is named
+ * after its two members first (when it has no name) and leaves `m.direct`
+ * afterwards. Only the invite itself can fail the call.
+ */
+export async function inviteIntoRoom(client: MatrixClient, roomId: string, userId: string, map: DMRoomMap | undefined = DMRoomMap.sharedOrUndefined()): Promise<void> {
+  const wasDirect = !!map?.getUserIdForRoomId(roomId);
+  const room = client.getRoom(roomId);
+  if (wasDirect && room) {
+    const current = room.currentState.getStateEvents(EventType.RoomName, '')?.getContent().name;
+    const named = typeof current === 'string' && current !== '';
+    const name = groupNameFromDirectChat(room.getJoinedMembers().map((m) => ({ userId: m.userId, name: m.name })));
+    if (!named && name) {
+      try {
+        await client.setRoomName(roomId, name);
+      } catch (error) {
+        console.warn('[DirectChats] Failed to name the chat before inviting:', error);
+      }
+    }
+  }
+  await client.invite(roomId, userId);
+  if (wasDirect) {
+    await removeRoomFromDirectChats(client, roomId).catch((error: unknown) => console.warn('Failed to update m.direct after DM invite:', error));
+  }
 }
 
 /** Drops `roomId` from every list of `m.direct`; writes only when something changed. */

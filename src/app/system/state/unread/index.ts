@@ -28,3 +28,4 @@ export { BADGE_MAX, formatBadgeCount, rowBadgeCounts, serverTotalOf, sumUnreadTo
 export { RailBadges, railBadges, useRailBadges, type RailBadgeTotals } from './railBadges';
 export { hasServerId, markAsReadTarget, markRoomAsRead } from './markAsRead';
 export { useRoomBadge, useRoomServerCounts } from './useRoomBadge';
+export { applyPushRuleChanges } from './applyPushRuleChanges';

@@ -1,5 +1,6 @@
 import { ClientEvent, EventStatus, MatrixEvent, NotificationCountType, SyncState, type MatrixClient, type Room } from 'matrix-js-sdk';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { applyPushRuleChanges } from './applyPushRuleChanges';
 import { ME, makeClient, makeEvent, makeRoom, messageEvent, setAccountData } from '../../../system/matrix/testing/fixtures';
 import { formatBadgeCount, rowBadgeCounts, sumUnreadTotals } from './badges';
 import { RoomListModel } from '../rooms/roomListModel';
@@ -232,5 +233,21 @@ describe('rail badges', () => {
     expect(formatBadgeCount(badges.getSnapshot().groups)).toBe('99+');
     unbind();
     unbindLists();
+  });
+});
+
+describe('applying push-rule changes', () => {
+  it('deletes and adds in order with the right kinds', async () => {
+    const client = makeClient();
+    const calls: unknown[][] = [];
+    vi.spyOn(client, 'deletePushRule').mockImplementation(async (...args) => (calls.push(['delete', ...args]), {}));
+    vi.spyOn(client, 'addPushRule').mockImplementation(async (...args) => (calls.push(['add', ...args]), {}));
+    await applyPushRuleChanges(client, planMuteToggle(ROOM, { global: { ...roomRule(['notify']).global, ...overrideRule([]).global } }));
+    await applyPushRuleChanges(client, planMuteToggle(ROOM, undefined));
+    expect(calls).toEqual([
+      ['delete', 'global', 'room', ROOM],
+      ['delete', 'global', 'override', ROOM],
+      ['add', 'global', 'room', ROOM, { actions: ['dont_notify'], conditions: [{ kind: 'event_match', key: 'room_id', pattern: ROOM }] }],
+    ]);
   });
 });
