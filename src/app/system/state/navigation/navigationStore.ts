@@ -175,7 +175,12 @@ export function createNavigationStore(env: NavigationEnvironment = {}): StoreApi
 /** The page's one navigation store. */
 export const navigationStore = createNavigationStore();
 
-/** Subscribes a component to a slice of the navigation state. */
-export function useNavigationStore<T>(selector: (state: NavigationStore) => T): T {
-  return useStore(navigationStore, selector);
-}
+/**
+ * Subscribes a component to a slice of the navigation state; also carries the
+ * store's `getState`, `setState` and `subscribe` for code outside components
+ * (`useNavigationStore.getState().selectRoom(id)`).
+ */
+export const useNavigationStore = Object.assign(
+  <T>(selector: (state: NavigationStore) => T): T => useStore(navigationStore, selector),
+  navigationStore,
+);
