@@ -37,7 +37,7 @@ export function makeClient(opts: { userId?: string; fetchFn?: typeof fetch } = {
   return createClient({ baseUrl: HS, userId: opts.userId ?? ME, deviceId: 'TESTDEVICE', accessToken: 'token', fetchFn });
 }
 
-export interface EventSpec {
+export interface EventShape {
   type: string;
   sender?: string;
   content?: IContent;
@@ -49,21 +49,21 @@ export interface EventSpec {
   redacts?: string;
 }
 
-export function makeEvent(spec: EventSpec): MatrixEvent {
+export function makeEvent(shape: EventShape): MatrixEvent {
   return new MatrixEvent({
-    type: spec.type,
-    sender: spec.sender ?? ME,
-    content: spec.content ?? {},
-    state_key: spec.stateKey,
-    origin_server_ts: spec.ts ?? 1000,
-    event_id: spec.id ?? nextId('$ev'),
-    room_id: spec.roomId,
-    unsigned: spec.unsigned,
-    redacts: spec.redacts,
+    type: shape.type,
+    sender: shape.sender ?? ME,
+    content: shape.content ?? {},
+    state_key: shape.stateKey,
+    origin_server_ts: shape.ts ?? 1000,
+    event_id: shape.id ?? nextId('$ev'),
+    room_id: shape.roomId,
+    unsigned: shape.unsigned,
+    redacts: shape.redacts,
   });
 }
 
-export interface MemberSpec {
+export interface MemberShape {
   userId: string;
   membership?: string;
   displayname?: string;
@@ -75,7 +75,7 @@ export interface MemberSpec {
   prevSender?: string;
 }
 
-export function memberEvent(roomId: string, m: MemberSpec): MatrixEvent {
+export function memberEvent(roomId: string, m: MemberShape): MatrixEvent {
   const content: IContent = { membership: m.membership ?? 'join' };
   if (m.displayname !== undefined) content.displayname = m.displayname;
   if (m.avatarUrl !== undefined) content.avatar_url = m.avatarUrl;
@@ -86,27 +86,27 @@ export function memberEvent(roomId: string, m: MemberSpec): MatrixEvent {
   return makeEvent({ type: 'm.room.member', roomId, stateKey: m.userId, sender: m.sender ?? m.userId, content, ts: m.ts, unsigned });
 }
 
-export function messageEvent(roomId: string, spec: Partial<EventSpec> & { body?: string } = {}): MatrixEvent {
+export function messageEvent(roomId: string, shape: Partial<EventShape> & { body?: string } = {}): MatrixEvent {
   return makeEvent({
-    type: spec.type ?? 'm.room.message',
+    type: shape.type ?? 'm.room.message',
     roomId,
-    sender: spec.sender ?? '@other:hs',
-    content: spec.content ?? { msgtype: 'm.text', body: spec.body ?? 'hello' },
-    ts: spec.ts,
-    id: spec.id,
-    unsigned: spec.unsigned,
-    redacts: spec.redacts,
+    sender: shape.sender ?? '@other:hs',
+    content: shape.content ?? { msgtype: 'm.text', body: shape.body ?? 'hello' },
+    ts: shape.ts,
+    id: shape.id,
+    unsigned: shape.unsigned,
+    redacts: shape.redacts,
   });
 }
 
-export interface RoomSpec {
+export interface RoomShape {
   id?: string;
   myMembership?: string;
-  members?: MemberSpec[];
+  members?: MemberShape[];
   name?: string;
   canonicalAlias?: string;
   /** Extra state events. */
-  state?: EventSpec[];
+  state?: EventShape[];
   /** Timeline events, oldest first (added as live events). */
   timeline?: MatrixEvent[];
   /** Register the room in the client's store (default true). */
@@ -114,21 +114,21 @@ export interface RoomSpec {
 }
 
 /** A room with the given state and timeline, registered with the client. */
-export async function makeRoom(client: MatrixClient, spec: RoomSpec = {}): Promise<Room> {
-  const roomId = spec.id ?? nextId('!room') + ':hs';
+export async function makeRoom(client: MatrixClient, shape: RoomShape = {}): Promise<Room> {
+  const roomId = shape.id ?? nextId('!room') + ':hs';
   // Created the way the sync loop does, so the client re-emits the room's events.
   const room = _createAndReEmitRoom(client, roomId, { lazyLoadMembers: true });
-  const state: MatrixEvent[] = (spec.members ?? []).map((m) => memberEvent(roomId, m));
-  if (spec.name !== undefined) state.push(makeEvent({ type: 'm.room.name', roomId, stateKey: '', content: { name: spec.name } }));
-  if (spec.canonicalAlias !== undefined) {
-    state.push(makeEvent({ type: 'm.room.canonical_alias', roomId, stateKey: '', content: { alias: spec.canonicalAlias } }));
+  const state: MatrixEvent[] = (shape.members ?? []).map((m) => memberEvent(roomId, m));
+  if (shape.name !== undefined) state.push(makeEvent({ type: 'm.room.name', roomId, stateKey: '', content: { name: shape.name } }));
+  if (shape.canonicalAlias !== undefined) {
+    state.push(makeEvent({ type: 'm.room.canonical_alias', roomId, stateKey: '', content: { alias: shape.canonicalAlias } }));
   }
-  for (const s of spec.state ?? []) state.push(makeEvent({ ...s, roomId, stateKey: s.stateKey ?? '' }));
+  for (const s of shape.state ?? []) state.push(makeEvent({ ...s, roomId, stateKey: s.stateKey ?? '' }));
   room.currentState.setStateEvents(state);
-  if (spec.myMembership) room.updateMyMembership(spec.myMembership);
-  if (spec.timeline?.length) await room.addLiveEvents(spec.timeline, { addToState: false });
+  if (shape.myMembership) room.updateMyMembership(shape.myMembership);
+  if (shape.timeline?.length) await room.addLiveEvents(shape.timeline, { addToState: false });
   room.recalculate();
-  if (spec.store !== false) client.store.storeRoom(room);
+  if (shape.store !== false) client.store.storeRoom(room);
   return room;
 }
 

@@ -1,7 +1,7 @@
 import { ClientEvent, type MatrixClient } from 'matrix-js-sdk';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { DMRoomMap } from '../../matrix/direct/dmRoomMap';
-import { ME, makeClient, makeRoom, messageEvent, setAccountData, type MemberSpec } from '../../matrix/testing/fixtures';
+import { ME, makeClient, makeRoom, messageEvent, setAccountData, type MemberShape } from '../../matrix/testing/fixtures';
 import { classifyRoom, compareByActivity } from './classification';
 import { RoomIdLists } from './roomIdLists';
 import { RoomListModel } from './roomListModel';
@@ -19,36 +19,36 @@ afterEach(() => {
 });
 
 describe('room classification', () => {
-  const two: MemberSpec[] = [{ userId: ME }, { userId: BOB }];
-  const three: MemberSpec[] = [{ userId: ME }, { userId: BOB }, { userId: CAROL }];
+  const two: MemberShape[] = [{ userId: ME }, { userId: BOB }];
+  const three: MemberShape[] = [{ userId: ME }, { userId: BOB }, { userId: CAROL }];
 
   it.each([
-    { name: 'joined, two members, no name: direct', spec: { myMembership: 'join', members: two }, listed: false, kind: 'direct' },
-    { name: 'joined, two members, named, listed in m.direct: direct', spec: { myMembership: 'join', members: two, name: 'Named' }, listed: true, kind: 'direct' },
-    { name: 'joined, two members, named, not listed: group', spec: { myMembership: 'join', members: two, name: 'Named' }, listed: false, kind: 'group' },
-    { name: 'joined, three members, listed: group', spec: { myMembership: 'join', members: three }, listed: true, kind: 'group' },
+    { name: 'joined, two members, no name: direct', shape: { myMembership: 'join', members: two }, listed: false, kind: 'direct' },
+    { name: 'joined, two members, named, listed in m.direct: direct', shape: { myMembership: 'join', members: two, name: 'Named' }, listed: true, kind: 'direct' },
+    { name: 'joined, two members, named, not listed: group', shape: { myMembership: 'join', members: two, name: 'Named' }, listed: false, kind: 'group' },
+    { name: 'joined, three members, listed: group', shape: { myMembership: 'join', members: three }, listed: true, kind: 'group' },
     {
       name: 'joined, named, own membership carries is_direct: direct',
-      spec: { myMembership: 'join', name: 'Named', members: [{ userId: ME, isDirect: true }, { userId: BOB }] },
+      shape: { myMembership: 'join', name: 'Named', members: [{ userId: ME, isDirect: true }, { userId: BOB }] },
       listed: false,
       kind: 'direct',
     },
     {
       name: 'invite marked is_direct: direct invite',
-      spec: { myMembership: 'invite', name: 'Hi', members: [{ userId: ME, membership: 'invite', isDirect: true, sender: BOB }, { userId: BOB }] },
+      shape: { myMembership: 'invite', name: 'Hi', members: [{ userId: ME, membership: 'invite', isDirect: true, sender: BOB }, { userId: BOB }] },
       listed: false,
       kind: 'direct-invite',
     },
     {
       name: 'plain invite: group invite',
-      spec: { myMembership: 'invite', name: 'Team', members: [{ userId: ME, membership: 'invite', sender: BOB }, { userId: BOB }, { userId: CAROL }] },
+      shape: { myMembership: 'invite', name: 'Team', members: [{ userId: ME, membership: 'invite', sender: BOB }, { userId: BOB }, { userId: CAROL }] },
       listed: false,
       kind: 'group-invite',
     },
-    { name: 'left: nowhere', spec: { myMembership: 'leave', members: [{ userId: ME, membership: 'leave' }, { userId: BOB }] }, listed: false, kind: null },
-  ])('$name', async ({ spec, listed, kind }) => {
+    { name: 'left: nowhere', shape: { myMembership: 'leave', members: [{ userId: ME, membership: 'leave' }, { userId: BOB }] }, listed: false, kind: null },
+  ])('$name', async ({ shape, listed, kind }) => {
     const client = makeClient();
-    const room = await makeRoom(client, spec);
+    const room = await makeRoom(client, shape);
     setAccountData(client, 'm.direct', listed ? { [BOB]: [room.roomId] } : {});
     expect(classifyRoom(room, DMRoomMap.makeShared(client))).toBe(kind);
   });
