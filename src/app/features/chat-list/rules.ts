@@ -152,28 +152,28 @@ export function eventPreview(event: MatrixEvent | undefined, t: Translate): Room
   const content = event.getContent() as Record<string, unknown>;
   const msgtype = content.msgtype;
   const type = event.getType();
-  if (msgtype === 'm.bad.encrypted' || event.isDecryptionFailure()) return { type: 'text', text: t('chat_list.preview_undecryptable') };
-  if (type === EventType.RoomMessageEncrypted && msgtype === undefined) return { type: 'text', text: t('chat_list.preview_encrypted') };
+  if (msgtype === 'm.bad.encrypted' || event.isDecryptionFailure()) return { type: 'text', text: t('chats.preview_undecryptable') };
+  if (type === EventType.RoomMessageEncrypted && msgtype === undefined) return { type: 'text', text: t('chats.preview_encrypted') };
   if (type === EventType.CallInvite) {
     const sdp = (content.offer as { sdp?: unknown } | undefined)?.sdp;
     const video = typeof sdp === 'string' && sdp.includes('m=video');
-    return { type: 'call', text: t(video ? 'chat_list.preview_video_call' : 'chat_list.preview_voice_call') };
+    return { type: 'call', text: t(video ? 'chats.preview_video_call' : 'chats.preview_voice_call') };
   }
   if (M_POLL_START.matches(type)) {
     const question = pollQuestion(content);
-    const poll = t('chat_list.preview_poll');
+    const poll = t('chats.preview_poll');
     return { type: 'poll', text: question ? `${poll}: ${question}` : poll };
   }
-  if (msgtype === 'm.audio' && 'org.matrix.msc3245.voice' in content) return { type: 'voice', text: t('chat_list.preview_voice') };
-  if (msgtype === 'm.audio') return { type: 'audio', text: t('chat_list.preview_audio') };
-  if (msgtype === 'm.image') return { type: 'image', text: t('chat_list.preview_photo') };
-  if (msgtype === 'm.video') return { type: 'video', text: t('chat_list.preview_video') };
+  if (msgtype === 'm.audio' && 'org.matrix.msc3245.voice' in content) return { type: 'voice', text: t('chats.preview_voice') };
+  if (msgtype === 'm.audio') return { type: 'audio', text: t('chats.preview_audio') };
+  if (msgtype === 'm.image') return { type: 'image', text: t('chats.preview_photo') };
+  if (msgtype === 'm.video') return { type: 'video', text: t('chats.preview_video') };
   if (msgtype === 'm.file') {
     const body = typeof content.body === 'string' ? content.body : '';
-    return { type: 'file', text: body !== '' ? body : t('chat_list.preview_file') };
+    return { type: 'file', text: body !== '' ? body : t('chats.preview_file') };
   }
-  if (type === EventType.Sticker) return { type: 'sticker', text: t('chat_list.preview_sticker') };
-  if (msgtype === 'm.location') return { type: 'location', text: t('chat_list.preview_location') };
+  if (type === EventType.Sticker) return { type: 'sticker', text: t('chats.preview_sticker') };
+  if (msgtype === 'm.location') return { type: 'location', text: t('chats.preview_location') };
   const body = typeof content.body === 'string' ? content.body : '';
   return { type: 'text', text: stripReplyFallback(body) };
 }
@@ -203,7 +203,7 @@ export function formatListTime(ts: number, now: number, locale: string, t: Trans
     return new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(ts);
   }
   const yesterday = startOfDay(today - 1);
-  if (ts >= yesterday && ts < today) return t('chat_list.yesterday');
+  if (ts >= yesterday && ts < today) return t('chats.yesterday');
   if (now - ts < 7 * DAY_MS && ts < now) return new Intl.DateTimeFormat(locale, { weekday: 'short' }).format(ts);
   return new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short' }).format(ts);
 }
@@ -237,11 +237,11 @@ export function archiveEntrySummary(archived: readonly ArchivedRoomInfo[], t: Tr
   const unread = archived.reduce((sum, room) => sum + (room.serverTotal || 0), 0);
   let line: string;
   if (newest.previewText) {
-    const raw = newest.name || t('chat_list.chat');
+    const raw = newest.name || t('chats.chat');
     const name = looksLikeUserId(raw) ? localpart(raw) : raw;
     line = Array.from(`${name}: ${newest.previewText}`).slice(0, 50).join('');
   } else {
-    line = t('chat_list.archive_count', { count: archived.length });
+    line = t('chats.archive_count', { count: archived.length });
   }
   return { count: archived.length, unread, line, time: newest.lastActive > 0 ? newest.lastActive : 0 };
 }
