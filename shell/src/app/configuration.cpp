@@ -1,0 +1,105 @@
+#include "app/configuration.h"
+
+#include <glib.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "app/app_icon.h"
+#include "app/app_record.h"
+#include "embed/csp.h"
+#include "update/minisign.h"
+
+namespace veyra::app {
+namespace {
+
+std::optional<std::string> env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+bool isHttpOrigin(const std::string& url) {
+  return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+}
+
+std::string withoutTrailingSlash(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+bool isReverseDomain(const std::string& id) {
+  if (id.empty() || id.find('.') == std::string::npos || id.front() == '.' || id.back() == '.') return false;
+  for (const char c : id) {
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<ShellConfiguration> buildConfiguration(const BuildSettings& settings) {
+  ShellConfiguration config;
+  std::string updateServer = settings.updateServer;
+  std::string pubkey = settings.updaterPubkey;
+  if (settings.testHooks) {
+    config.test.openerLog = env("VEYRA_TEST_OPENER_LOG");
+    config.test.startPath = env("VEYRA_TEST_START_PATH");
+    config.test.dismissDialogs = env("VEYRA_TEST_DISMISS_DIALOGS").has_value();
+    config.test.consoleToStdout = env("VEYRA_TEST_CONSOLE").has_value();
+    if (auto server = env("VEYRA_TEST_UPDATE_SERVER")) updateServer = *server;
+    if (auto key = env("VEYRA_TEST_UPDATER_PUBKEY")) pubkey = *key;
+  }
+
+  if (!isReverseDomain(settings.identifier)) {
+    return fail("the application identifier \"" + settings.identifier + "\" is not a reverse-domain name");
+  }
+  config.app = {std::string(kProductName), std::string(kVersion), std::string(kDescription), settings.identifier};
+
+  config.window.label = "main";
+  config.window.title = std::string(kProductName);
+  config.window.width = 1280;
+  config.window.height = 800;
+  config.window.minWidth = 800;
+  config.window.minHeight = 600;
+  config.window.iconPng = std::string(appIconPng());
+
+  config.development = !settings.devServerUrl.empty();
+  if (config.development) {
+    config.startUrl = withoutTrailingSlash(settings.devServerUrl) + "/";
+    const std::size_t pathStart = config.startUrl.find('/', config.startUrl.find("://") + 3);
+    config.origins = {config.startUrl.substr(0, pathStart)};
+  } else {
+    config.startUrl = std::string(kStartPage);
+    config.origins = {std::string(kOrigin)};
+    if (config.test.startPath) config.startUrl = std::string(kOrigin) + *config.test.startPath;
+  }
+
+  config.contentSecurityPolicy = std::string(embed::kContentSecurityPolicy);
+  config.files = &embed::embeddedFiles();
+  if (config.files->find("/index.html") == nullptr) return fail("the embedded files have no /index.html");
+
+  config.updater.currentVersion = std::string(kVersion);
+  config.updater.target = std::string(kUpdateTarget);
+  updateServer = withoutTrailingSlash(updateServer);
+  if (!updateServer.empty()) {
+    if (!isHttpOrigin(updateServer)) return fail("the update server \"" + updateServer + "\" is not an http(s) URL");
+    config.updater.endpoint = updateServer + std::string(kUpdateFeedPath);
+  }
+  config.updater.active = !config.updater.endpoint.empty();
+  if (!pubkey.empty()) {
+    auto key = update::parseMinisignKeySetting(pubkey);
+    if (!key) return fail(key.error().message);
+    config.updater.key = key.value();
+  }
+
+  config.webkitExecDir = settings.webkitExecDir;
+  if (settings.testHooks) {
+    if (auto dir = env("VEYRA_TEST_WEBKIT_EXEC_DIR")) config.webkitExecDir = *dir;
+  }
+  config.dataDirectory = std::string(g_get_user_data_dir()) + "/" + settings.identifier;
+  config.cacheDirectory = std::string(g_get_user_cache_dir()) + "/" + settings.identifier;
+  return config;
+}
+
+}  // namespace veyra::app

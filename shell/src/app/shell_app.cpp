@@ -1,0 +1,179 @@
+#include "app/shell_app.h"
+
+#include <sodium.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/app_record.h"
+#include "app/config_thread.h"
+#include "app/configuration.h"
+#include "app/page_scripts.h"
+#include "app/runtime_check.h"
+#include "bridge/bridge.h"
+#include "bridge/resources.h"
+#include "common/crypto_init.h"
+#include "core/core_commands.h"
+#include "embed/asset_server.h"
+#include "embed/csp.h"
+#include "embed/html_scripts.h"
+#include "host/gtk/error_dialog.h"
+#include "host/gtk/gtk_web_view_host.h"
+#include "host/gtk/tray_icon.h"
+#include "services/http_service.h"
+#include "services/ios_shell_service.h"
+#include "services/notification_service.h"
+#include "services/opener_service.h"
+#include "services/shell_open_service.h"
+#include "services/system_opener.h"
+#include "services/updater_service.h"
+#include "update/http_client.h"
+
+namespace veyra::app {
+namespace {
+
+constexpr int kFailureStatus = 101;
+
+[[noreturn]] void stop(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(kFailureStatus);
+}
+
+std::string newBridgeKey() {
+  unsigned char bytes[32];
+  randombytes_buf(bytes, sizeof bytes);
+  char hex[sizeof bytes * 2 + 1];
+  sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+  return hex;
+}
+
+// Puts the application image where the tray host and the notification
+// server can read it.
+std::string writeIconFile(const std::string& cacheDirectory, std::string_view png) {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::path(cacheDirectory) / "icons";
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path file = dir / "veyra.png";
+  if (!std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) != png.size()) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+  }
+  return file.string();
+}
+
+std::vector<std::unique_ptr<services::Service>> registerServices(const services::LaunchInfo& launch) {
+  std::vector<std::unique_ptr<services::Service>> list;
+  list.push_back(std::make_unique<services::ShellOpenService>(shellOpenScript()));
+  list.push_back(std::make_unique<services::NotificationService>(notificationScript(kPlatform)));
+  list.push_back(std::make_unique<services::OpenerService>(openerScript()));
+  list.push_back(std::make_unique<services::HttpService>());
+  list.push_back(std::make_unique<services::IosShellService>());
+  list.push_back(std::make_unique<services::UpdaterService>());
+  list.push_back(std::make_unique<services::ProcessService>(launch));
+  return list;
+}
+
+// VEYRA_STARTUP_TRACE=1 prints when the start page's first script runs (for benchmarks).
+bool startupTraceWanted() {
+  const char* value = std::getenv("VEYRA_STARTUP_TRACE");
+  return value != nullptr && *value != '\0' && *value != '0';
+}
+
+Result<int> runApplication(const ShellConfiguration& config, std::vector<std::unique_ptr<services::Service>>& list,
+                           std::chrono::steady_clock::time_point started) {
+  if (auto missing = missingWebViewRuntime(config.webkitExecDir)) {
+    host::showErrorDialog("Error", missingRuntimeMessage(*missing), config.test.dismissDialogs);
+    return fail("the web view runtime is not installed (" + *missing + " is missing)");
+  }
+  update::initHttp();
+
+  host::GtkWebViewHost::Options options;
+  options.dataDirectory = config.dataDirectory;
+  options.cacheDirectory = config.cacheDirectory;
+  options.trustedOrigins = config.origins;
+  options.developerTools = config.development;
+  options.consoleToStdout = config.development || config.test.consoleToStdout;
+  auto created = host::GtkWebViewHost::create(options);
+  if (!created) return created.error();
+  std::unique_ptr<host::GtkWebViewHost> host = std::move(created).value();
+
+  bridge::ResourceTable resources;
+  bridge::Bridge bridge({newBridgeKey(), config.origins, config.window.label, config.permissions}, *host, *host);
+  host->setMessageHandler(
+      [&bridge](const std::string& body, bridge::ReplyFn reply) { bridge.handle(body, std::move(reply)); });
+
+  std::unique_ptr<services::SystemOpener> opener =
+      config.test.openerLog ? services::makeRecordingOpener(*config.test.openerLog) : services::makeDesktopOpener();
+  const std::string iconFile = writeIconFile(config.cacheDirectory, config.window.iconPng);
+  services::ServiceContext context{bridge, resources, *host, *opener, config.updater, config.app.identifier, iconFile};
+
+  // Every page of our origins gets the bridge, then each service's script in
+  // the order of the services.
+  std::vector<std::string> scripts{bridgeScript(bridge.key(), config.origins)};
+  for (auto& service : list) {
+    service->attach(context);
+    if (auto script = service->pageScript(); !script.empty()) scripts.push_back(std::move(script));
+  }
+  core::registerCoreCommands(bridge, resources, *host,
+                             {std::string(kProductName), config.app.version, config.app.identifier,
+                              std::string(kVersion), "appimage"});
+  std::vector<std::string> scriptHashes;
+  for (auto& script : scripts) {
+    scriptHashes.push_back(embed::sha256Source(script));
+    host->addInitScript({std::move(script), config.origins});
+  }
+
+  std::optional<embed::AssetServer> assets;
+  if (!config.development) {
+    assets.emplace(*config.files, config.contentSecurityPolicy, scriptHashes, [] { return embed::makeNonce(); });
+    host->registerScheme(std::string(kScheme), [&assets](const std::string& path) {
+      embed::AssetResponse a = assets->serve(path);
+      return host::SchemeResponse{a.status, std::move(a.reason), std::move(a.contentType), std::move(a.headers),
+                                  std::move(a.body)};
+    });
+  }
+  if (startupTraceWanted()) {
+    host->onDocumentStart([started](const std::string& uri) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+      std::printf("[veyra] first-script %lld ms %s\n", static_cast<long long>(ms.count()), uri.c_str());
+      std::fflush(stdout);
+    });
+  }
+
+  const auto tray = host::TrayIcon::create(config.app.identifier, iconFile, config.app.productName);
+  if (auto window = host->createWindow(config.window); !window) return window.error();
+  host->navigate(config.startUrl);
+  const int status = host->runEventLoop();
+  return status;
+}
+
+}  // namespace
+
+int run(const BuildSettings& settings, const services::LaunchInfo& launch) {
+  const auto started = std::chrono::steady_clock::now();
+  if (!initCrypto()) stop("error while running Veyra: no source of random numbers");
+
+  // 1. The services, in their fixed order.
+  auto list = registerServices(launch);
+  // 2. The set-up step has nothing to do on the desktop.
+
+  // 3. The built-in configuration, on its own thread with a large stack.
+  std::optional<Result<ShellConfiguration>> built;
+  if (!runOnThreadWithStack(kConfigThreadStack, [&] { built.emplace(buildConfiguration(settings)); })) {
+    stop("unable to create thread with 8MiB stack");
+  }
+  if (!built->ok()) stop("the generated configuration failed during creation: " + built->error().message);
+
+  // 4. and 5. The application, then its event loop.
+  auto status = runApplication(built->value(), list, started);
+  if (!status) stop("error while running Veyra: " + status.error().message);
+  return status.value();
+}
+
+}  // namespace veyra::app

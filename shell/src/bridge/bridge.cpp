@@ -1,0 +1,136 @@
+#include "bridge/bridge.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+
+#include "bridge/main_thread.h"
+
+namespace veyra::bridge {
+
+struct Invocation::Answer {
+  Answer(ReplyFn r, MainThread& m) : reply(std::move(r)), mainThread(m) {}
+  ~Answer() {
+    if (!done.exchange(true)) {
+      mainThread.post([reply = std::move(reply)] { reply(errorReply("the command ended without an answer")); });
+    }
+  }
+  void send(std::string text) {
+    if (done.exchange(true)) return;
+    mainThread.post([reply = reply, text = std::move(text)] { reply(text); });
+  }
+  ReplyFn reply;
+  MainThread& mainThread;
+  std::atomic<bool> done{false};
+};
+
+Invocation::Invocation(std::string command, Json args, ReplyFn reply, MainThread& mainThread)
+    : command_(std::move(command)), args_(std::move(args)),
+      answer_(std::make_shared<Answer>(std::move(reply), mainThread)) {}
+
+void Invocation::resolve(Json value) const { answer_->send(okReply(value)); }
+void Invocation::reject(std::string message) const { answer_->send(errorReply(message)); }
+
+Result<CallEnvelope> parseEnvelope(std::string_view body) {
+  const Json message = Json::parse(body, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) return fail("malformed bridge message");
+  CallEnvelope envelope;
+  const auto text = [&](const char* key) -> std::string {
+    const auto it = message.find(key);
+    return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  envelope.command = text("cmd");
+  envelope.origin = text("origin");
+  envelope.secret = text("secret");
+  if (envelope.command.empty()) return fail("bridge message without a command");
+  if (const auto it = message.find("args"); it != message.end() && !it->is_null()) {
+    if (!it->is_object()) return fail("command arguments must be an object");
+    envelope.args = *it;
+  }
+  return envelope;
+}
+
+std::string originOf(std::string_view uri) {
+  const std::size_t schemeEnd = uri.find("://");
+  if (schemeEnd == std::string_view::npos || schemeEnd == 0) return {};
+  std::string scheme(uri.substr(0, schemeEnd));
+  for (auto& c : scheme) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  const std::size_t hostStart = schemeEnd + 3;
+  const std::size_t hostEnd = uri.find_first_of("/?#", hostStart);
+  std::string authority(uri.substr(hostStart, hostEnd == std::string_view::npos ? std::string_view::npos
+                                                                               : hostEnd - hostStart));
+  if (authority.empty() || authority.find('@') != std::string::npos) return {};
+  for (auto& c : authority) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme + "://" + authority;
+}
+
+std::string okReply(const Json& value) { return toJsonText(Json{{"ok", value}}); }
+std::string errorReply(std::string_view message) { return toJsonText(Json{{"error", std::string(message)}}); }
+
+Bridge::Bridge(Options options, MainThread& mainThread, PageAccess& page)
+    : options_(std::move(options)), mainThread_(mainThread), page_(page) {}
+
+void Bridge::registerCommand(std::string command, Handler handler) {
+  handlers_[std::move(command)] = std::move(handler);
+}
+
+bool Bridge::hasCommand(std::string_view command) const { return handlers_.find(command) != handlers_.end(); }
+
+bool Bridge::originAllowed(std::string_view origin) const {
+  return std::find(options_.origins.begin(), options_.origins.end(), origin) != options_.origins.end();
+}
+
+void Bridge::handle(std::string_view body, ReplyFn reply) {
+  auto parsed = parseEnvelope(body);
+  if (!parsed) {
+    reply(errorReply(parsed.error().message));
+    return;
+  }
+  CallEnvelope call = std::move(parsed).value();
+  const auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "[Bridge] refused %.200s: %s\n", call.command.c_str(), why.c_str());
+    reply(errorReply(why));
+  };
+
+  const std::string& secret = options_.secret;
+  if (call.secret.size() != secret.size() || secret.empty() ||
+      sodium_memcmp(call.secret.data(), secret.data(), secret.size()) != 0) {
+    refuse("call refused: it does not carry this window's bridge key");
+    return;
+  }
+  const std::string shownOrigin = originOf(page_.currentUri());
+  if (!originAllowed(call.origin) || call.origin != shownOrigin) {
+    refuse("call refused: origin \"" + call.origin.substr(0, 200) + "\" may not call native commands");
+    return;
+  }
+  if (auto refusal = options_.permissions.check(options_.windowLabel, call.command, call.args)) {
+    refuse(*refusal);
+    return;
+  }
+  const auto handler = handlers_.find(call.command);
+  if (handler == handlers_.end()) {
+    reply(errorReply("command \"" + call.command + "\" is not available in this shell"));
+    return;
+  }
+  handler->second(Invocation(call.command, std::move(call.args), std::move(reply), mainThread_));
+}
+
+void Bridge::emit(std::uint32_t callbackId, const Json& payload) {
+  if (!originAllowed(originOf(page_.currentUri()))) return;  // the view left our pages: nothing goes out
+  page_.evaluate("window.__VEYRA_IPC_DELIVER__ && window.__VEYRA_IPC_DELIVER__(" + std::to_string(callbackId) + ", " +
+                 toJsonText(payload) + ");");
+}
+
+std::optional<Channel> Bridge::channelFor(const Json& argument) {
+  const auto id = parseChannelArgument(argument);
+  if (!id) return std::nullopt;
+  return Channel(*id, mainThread_, [this](std::uint32_t callbackId, const Json& frame) { emit(callbackId, frame); });
+}
+
+}  // namespace veyra::bridge

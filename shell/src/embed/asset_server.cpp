@@ -1,0 +1,62 @@
+#include "embed/asset_server.h"
+
+#include <cstdio>
+
+#include "embed/content_type.h"
+#include "embed/csp.h"
+
+namespace veyra::embed {
+namespace {
+
+bool isHtml(std::string_view path) { return contentTypeFor(path) == "text/html"; }
+
+AssetResponse plain(int status, std::string reason, std::string body, const std::string& policy) {
+  AssetResponse response;
+  response.status = status;
+  response.reason = std::move(reason);
+  response.contentType = "text/plain; charset=utf-8";
+  response.headers = {{"Content-Security-Policy", policy}, {"X-Content-Type-Options", "nosniff"}};
+  response.body = std::move(body);
+  return response;
+}
+
+}  // namespace
+
+AssetServer::AssetServer(const EmbeddedTable& table, std::string policy, std::vector<std::string> shellScriptHashes,
+                         NonceSource nonces)
+    : table_(table), policy_(std::move(policy)), shellScriptHashes_(std::move(shellScriptHashes)),
+      nonces_(std::move(nonces)) {}
+
+AssetResponse AssetServer::serve(std::string_view path) const {
+  const EmbeddedEntry* entry = table_.find(path);
+  if (entry == nullptr) return plain(404, "Not Found", "Not Found", policy_);
+
+  auto bytes = table_.read(*entry);
+  if (!bytes) {
+    std::fprintf(stderr, "[AssetServer] %.*s: %s\n", static_cast<int>(path.size()), path.data(),
+                 bytes.error().message.c_str());
+    return plain(500, "Internal Server Error", "Internal Server Error", policy_);
+  }
+
+  AssetResponse response;
+  response.reason = "OK";
+  response.contentType = std::string(contentTypeFor(path));
+  std::string policy = policy_;
+  if (isHtml(path)) {
+    const std::string nonce = nonces_();
+    std::vector<std::string> sources(entry->scriptHashes.begin(), entry->scriptHashes.end());
+    sources.insert(sources.end(), shellScriptHashes_.begin(), shellScriptHashes_.end());
+    sources.push_back(nonceSource(nonce));
+    policy = withScriptSources(policy_, sources);
+    response.body = insertNonce(bytes.value(), nonce);
+    response.contentType += "; charset=utf-8";
+  } else {
+    response.body = std::move(bytes).value();
+  }
+  response.headers = {{"Content-Security-Policy", std::move(policy)},
+                      {"X-Content-Type-Options", "nosniff"},
+                      {"Cache-Control", "no-cache"}};
+  return response;
+}
+
+}  // namespace veyra::embed

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "embed/embedded_table.h"
+
+namespace veyra::embed {
+
+struct AssetResponse {
+  int status = 200;
+  std::string reason;
+  std::string contentType;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+// Answers requests for the shell's own URL scheme from the embedded table.
+class AssetServer {
+ public:
+  using NonceSource = std::function<std::string()>;
+
+  // `shellScriptHashes`: the source expressions of the shell's own page
+  // scripts, allowed in every HTML document beside the file's own.
+  AssetServer(const EmbeddedTable& table, std::string policy, std::vector<std::string> shellScriptHashes,
+              NonceSource nonces);
+
+  // `path` is the request path without query or fragment.
+  AssetResponse serve(std::string_view path) const;
+
+ private:
+  const EmbeddedTable& table_;
+  std::string policy_;
+  std::vector<std::string> shellScriptHashes_;
+  NonceSource nonces_;
+};
+
+}  // namespace veyra::embed

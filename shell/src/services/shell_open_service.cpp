@@ -1,0 +1,29 @@
+#include "services/shell_open_service.h"
+
+#include "bridge/bridge.h"
+#include "services/shell_open_rule.h"
+#include "services/system_opener.h"
+
+namespace veyra::services {
+
+void ShellOpenService::attach(ServiceContext& context) {
+  SystemOpener& opener = context.opener;
+  context.bridge.registerCommand("plugin:shell|open", [&opener](const bridge::Invocation& call) {
+    const auto path = call.args().value("path", Json()).is_string() ? call.args()["path"].get<std::string>() : "";
+    if (const auto with = call.args().find("with"); with != call.args().end() && !with->is_null()) {
+      call.reject("opening with a named program is not supported");
+      return;
+    }
+    // The bridge checked the scope already; the service does not rely on it.
+    if (!isOpenablePath(path)) {
+      call.reject("path may not be opened: only mailto:, tel:, http:// and https:// addresses are allowed");
+      return;
+    }
+    opener.openUri(path, [call](Result<void> done) {
+      if (done) call.resolve();
+      else call.reject(done.error().message);
+    });
+  });
+}
+
+}  // namespace veyra::services

@@ -1,0 +1,122 @@
+#!/usr/bin/env node
+// Runs the real shell binary (built with the fixture pages and test settings)
+// under a private Xvfb. The page's own checks report to this driver over
+// loopback; the driver serves the stand-in update feed, records what the shell
+// hands to the system opener, and looks at the install target.
+import { chmodSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { parseArgs } from 'node:util';
+import { startUpdateFeed } from '../../../tools/update-feed/server.mjs';
+import { runShell, scratchHome, shellEnv, startXvfb } from './harness.mjs';
+
+const { values } = parseArgs({ options: { shell: { type: 'string' }, minisign: { type: 'string', default: 'minisign' } } });
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+const webVersion = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8')).version;
+
+const results = [];
+const record = (name, ok, detail = '') => {
+  results.push({ name, ok, detail });
+  console.log(`${ok ? 'ok' : 'not ok'} - ${name}${detail ? `: ${detail}` : ''}`);
+};
+
+// The page's counterpart: results, feed control and checkpoints.
+function startControl(feed, installTarget, original) {
+  const state = { done: false, packages: {} };
+  const server = createServer(async (req, res) => {
+    let body = '';
+    for await (const chunk of req) body += chunk;
+    const cors = { 'access-control-allow-origin': '*' };
+    const path = new URL(req.url, 'http://control').pathname;
+    if (req.method === 'GET' && path === '/ping') return res.writeHead(200, cors).end('pong');
+    if (req.method !== 'POST') return res.writeHead(405, cors).end();
+    if (path === '/result') {
+      const { name, ok, detail } = JSON.parse(body);
+      record(`page: ${name}`, ok, ok ? '' : detail);
+    } else if (path === '/feed') {
+      const newer = { version: '0.0.74', notes: 'Fixes and improvements.', pubDate: '2025-01-02T03:04:05Z' };
+      const release = { equal: { version: '0.0.73' }, newer, 'altered-package': { ...newer, corrupt: 'package' } }[body];
+      const published = await feed.setRelease(release);
+      if (published) state.packages[body] = published.bytes;
+    } else if (path === '/checkpoint') {
+      const now = readFileSync(installTarget);
+      if (body === 'after-refused-install') {
+        record('a refused package leaves the installed AppImage untouched', now.equals(original));
+      } else if (body === 'after-install') {
+        const mode = statSync(installTarget).mode & 0o777;
+        record('a verified package replaces the installed AppImage', now.equals(state.packages.newer) && mode === 0o755,
+          `mode ${mode.toString(8)}`);
+      }
+    } else if (path === '/done') {
+      state.done = true;
+    }
+    res.writeHead(200, cors).end('ok');
+  });
+  return new Promise((ok) =>
+    server.listen(0, '127.0.0.1', () => ok({ url: `http://127.0.0.1:${server.address().port}`, state, server })),
+  );
+}
+
+const xvfb = await startXvfb();
+const home = scratchHome('veyra-xvfb-');
+const feed = await startUpdateFeed({ minisign: values.minisign });
+let control;
+try {
+  // The web view runtime missing: the error dialog, then the process stops.
+  {
+    const env = shellEnv({ ...home.env, DISPLAY: xvfb.display, VEYRA_TEST_WEBKIT_EXEC_DIR: join(home.root, 'no-webkit'),
+      VEYRA_TEST_DISMISS_DIALOGS: '1' });
+    const result = await runShell(values.shell, env, { timeoutMs: 60_000 });
+    record('without the web view runtime an "Error" dialog shows and the process stops',
+      result.code === 101 && result.stderr.includes('[Host] dialog shown: Error') &&
+        result.stderr.includes('error while running Veyra'),
+      `status ${result.code}; ${result.stderr.trim().split('\n').slice(-2).join(' | ')}`);
+  }
+
+  const installTarget = join(home.root, 'Veyra.AppImage');
+  const original = Buffer.from('#!/bin/sh\necho "Veyra 0.0.73"\n');
+  writeFileSync(installTarget, original);
+  chmodSync(installTarget, 0o755);
+  const openerLog = join(home.root, 'opened.log');
+  writeFileSync(openerLog, '');
+  control = await startControl(feed, installTarget, original);
+
+  const env = shellEnv({
+    ...home.env,
+    DISPLAY: xvfb.display,
+    APPIMAGE: installTarget,
+    VEYRA_TEST_OPENER_LOG: openerLog,
+    VEYRA_TEST_UPDATE_SERVER: feed.url,
+    VEYRA_TEST_UPDATER_PUBKEY: feed.publicKeySetting,
+    VEYRA_TEST_START_PATH: `/index.html?control=${encodeURIComponent(control.url)}&web=${encodeURIComponent(webVersion)}`,
+    VEYRA_TEST_CONSOLE: '1',
+  });
+  const result = await runShell(values.shell, env, { timeoutMs: 240_000 });
+  record('the page ran every check and ended the shell through plugin:process|exit',
+    control.state.done && result.code === 0 && !result.timedOut,
+    `status ${result.code}${result.timedOut ? ' (timed out)' : ''}`);
+
+  const opened = readFileSync(openerLog, 'utf8').split('\n').filter(Boolean);
+  record('the system opener got exactly the intercepted links',
+    JSON.stringify(opened) === JSON.stringify(['open https://example.org/opened-by-click', 'open https://example.org/opened-by-ctrl-click']),
+    JSON.stringify(opened));
+  record('the feed was asked at the Linux path', feed.requests.includes('/veyra/appimage/releases/latest.json'));
+
+  if (results.some((r) => !r.ok)) {
+    console.log('--- shell stdout ---\n' + result.stdout.slice(-6000));
+    console.log('--- shell stderr ---\n' + result.stderr.slice(-6000));
+  }
+} catch (error) {
+  record('driver', false, error.stack);
+} finally {
+  control?.server.close();
+  control?.server.closeAllConnections?.();
+  await feed.close();
+  await xvfb.stop();
+  home.remove();
+}
+
+const failed = results.filter((r) => !r.ok).length;
+console.log(`${results.length - failed} passed, ${failed} failed`);
+process.exit(failed || results.length === 0 ? 1 : 0);

@@ -1,0 +1,102 @@
+// Shared pieces of the shell's process tests: a private X server, a scratch
+// home, and running the shell binary with a time limit. Everything started
+// here is stopped by its own process id.
+import { spawn } from 'node:child_process';
+import { chmodSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+/** Starts Xvfb on a display it picks itself; resolves once it accepts clients. */
+export async function startXvfb() {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp', '-noreset'], {
+    stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  child.stderr.on('data', (d) => (stderr += d));
+  const display = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error(`Xvfb did not start within 60 s: ${stderr}`)), 60_000);
+    child.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        resolve(`:${text.trim()}`);
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`Xvfb exited with ${code}: ${stderr}`));
+    });
+  });
+  return {
+    display,
+    stop: () =>
+      new Promise((resolve) => {
+        if (child.exitCode !== null) return resolve();
+        child.once('exit', resolve);
+        child.kill('SIGTERM');
+      }),
+  };
+}
+
+/** A scratch home with XDG folders; removed by `remove`. */
+export function scratchHome(prefix) {
+  const root = mkdtempSync(join(tmpdir(), prefix));
+  const dirs = {};
+  for (const name of ['data', 'cache', 'config', 'runtime']) {
+    dirs[name] = join(root, name);
+    mkdirSync(dirs[name], { recursive: true });
+  }
+  chmodSync(dirs.runtime, 0o700);
+  return {
+    root,
+    env: {
+      HOME: root,
+      XDG_DATA_HOME: dirs.data,
+      XDG_CACHE_HOME: dirs.cache,
+      XDG_CONFIG_HOME: dirs.config,
+      XDG_RUNTIME_DIR: dirs.runtime,
+    },
+    remove: () => rmSync(root, { recursive: true, force: true }),
+  };
+}
+
+/** The environment the shell runs in under test: no session bus, no accessibility bus, software GL. */
+export function shellEnv(extra) {
+  const env = { ...process.env };
+  for (const key of Object.keys(env)) {
+    if (key.startsWith('VEYRA_') || key === 'WAYLAND_DISPLAY' || key === 'APPIMAGE') delete env[key];
+  }
+  return {
+    ...env,
+    DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+    NO_AT_BRIDGE: '1',
+    GTK_A11Y: 'none',
+    LIBGL_ALWAYS_SOFTWARE: '1',
+    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+    ...extra,
+  };
+}
+
+/** Runs the shell; resolves with its exit status and output, killing it after `timeoutMs`. */
+export function runShell(shell, env, { timeoutMs = 120_000, onStdout } = {}) {
+  return new Promise((resolve) => {
+    const child = spawn(shell, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stdout = '';
+    let stderr = '';
+    let timedOut = false;
+    child.stdout.on('data', (d) => {
+      stdout += d;
+      onStdout?.(String(d));
+    });
+    child.stderr.on('data', (d) => (stderr += d));
+    const timer = setTimeout(() => {
+      timedOut = true;
+      child.kill('SIGKILL');
+    }, timeoutMs);
+    child.once('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, stdout, stderr, timedOut });
+    });
+  });
+}
