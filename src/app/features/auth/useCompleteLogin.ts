@@ -1,0 +1,19 @@
+import { useCallback } from 'react';
+import { useNavigate } from 'react-router';
+import { deleteAfterLoginRedirectPath, getAfterLoginRedirectPath } from '../../shared/routes/afterLoginRedirect';
+import { storeLoginSession, type LoginResult } from './login';
+import { afterLoginTarget } from './rules';
+
+/** Stores the session, then goes to the return path (read once and forgotten) or the messenger. */
+export function useCompleteLogin(): (result: LoginResult) => Promise<void> {
+  const navigate = useNavigate();
+  return useCallback(
+    async (result: LoginResult) => {
+      await storeLoginSession(result);
+      const target = afterLoginTarget(getAfterLoginRedirectPath());
+      deleteAfterLoginRedirectPath();
+      await navigate(target, { replace: true });
+    },
+    [navigate],
+  );
+}
