@@ -1,17 +1,22 @@
-import { useTranslation } from '../../shared/i18n';
-import { SplashScreen } from '../../shared/ui';
 import { useAuthenticatedTheme } from '../../system/state/settings/useTheme';
+import { PageIM } from '../messenger/PageIM';
+import { ClientRoot } from './ClientRoot';
+import { CrashBoundary } from './CrashBoundary';
 
 /**
- * The messenger route, loaded lazily as its own bundle. This stand-in shows
- * the start splash until the messenger itself lands here.
+ * The messenger route ("/im"), loaded lazily as its own bundle. From the
+ * outside in: the authenticated theme, the crash boundary, the client root
+ * (start-up and the running client), then the messenger screen.
  */
 export default function ClientRoute() {
   useAuthenticatedTheme();
-  const { t } = useTranslation();
   return (
     <div data-testid="client-route" style={{ height: '100%' }}>
-      <SplashScreen message={t('common.starting_secure_session')} messageDelayMs={50} />
+      <CrashBoundary>
+        <ClientRoot>
+          <PageIM />
+        </ClientRoot>
+      </CrashBoundary>
     </div>
   );
 }

@@ -1,3 +1,5 @@
+import { ensureCryptoEngineReady } from '../../system/crypto/cryptoEngine';
+
 /**
  * Runs in the background at start when a session is stored, so the messenger
  * finds slow start-up work (compiling the crypto engine) already done. Loaded
@@ -5,5 +7,5 @@
  * work when it starts.
  */
 export async function warmUpClient(): Promise<void> {
-  // The messenger's start-up registers its warm-up work here.
+  await ensureCryptoEngineReady();
 }

@@ -1,0 +1,48 @@
+import { useEffect, type ReactNode } from 'react';
+import { useHref, useNavigate } from 'react-router';
+import { useStore } from 'zustand';
+import { LOGIN_PATH } from '../../shared/routes/paths';
+import { MatrixClientContext } from '../../system/client/lifecycle/clientContext';
+import { setLoginPageHref } from '../../system/client/lifecycle/loginPage';
+import type { ClientRootController } from './clientRootController';
+import { clientRootView } from './clientRootController';
+import { LoadingSplash } from './LoadingSplash';
+import { pageClientRoot } from './pageClientRoot';
+import { StartupFailure } from './StartupFailure';
+
+/**
+ * Turns the stored session into a running client and shows the splash (or a
+ * failure dialog) until its first sync; then provides the client to the
+ * messenger inside.
+ */
+export function ClientRoot({ children, controller = pageClientRoot() }: { children: ReactNode; controller?: ClientRootController }) {
+  const state = useStore(controller.store);
+  const view = clientRootView(state);
+  const navigate = useNavigate();
+  const loginHref = useHref(LOGIN_PATH);
+
+  useEffect(() => setLoginPageHref(loginHref), [loginHref]);
+  useEffect(() => controller.begin(), [controller]);
+  useEffect(() => {
+    if (view.kind === 'no-session') void navigate(LOGIN_PATH, { replace: true });
+  }, [view.kind, navigate]);
+
+  switch (view.kind) {
+    case 'ready':
+      return <MatrixClientContext.Provider value={view.client}>{children}</MatrixClientContext.Provider>;
+    case 'failed':
+      return (
+        <StartupFailure
+          stage={view.stage}
+          error={view.error}
+          client={view.client}
+          onRetry={() => controller.retry()}
+          onContinue={() => controller.continueWithoutVersions()}
+        />
+      );
+    case 'no-session':
+      return <LoadingSplash client={null} />;
+    default:
+      return <LoadingSplash client={view.client} />;
+  }
+}

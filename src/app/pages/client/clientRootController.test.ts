@@ -1,0 +1,145 @@
+import { EventEmitter } from 'node:events';
+import { ClientEvent, SyncState, type MatrixClient } from 'matrix-js-sdk';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Session } from '../../system/session/session';
+import { ClientRootController, clientRootView, type ClientRootOps } from './clientRootController';
+
+const SESSION: Session = { baseUrl: 'https://hs.example', userId: '@me:hs.example', deviceId: 'D', accessToken: 'a' };
+const VERSIONS = { versions: ['v1.11'], unstableFeatures: {} };
+
+class FakeClient extends EventEmitter {
+  clientRunning = false;
+  initialSyncComplete = false;
+  isInitialSyncComplete() {
+    return this.initialSyncComplete;
+  }
+  sync(state: SyncState) {
+    this.emit(ClientEvent.Sync, state, null);
+  }
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((res, rej) => ((resolve = res), (reject = rej)));
+  return { promise, resolve, reject };
+}
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+function setup(overrides: Partial<ClientRootOps> | ((client: FakeClient) => Partial<ClientRootOps>) = {}) {
+  const client = new FakeClient();
+  const ops = {
+    loadSession: vi.fn(async () => SESSION),
+    checkVersions: vi.fn(async () => VERSIONS),
+    initClient: vi.fn(async () => client as unknown as MatrixClient),
+    startClient: vi.fn(async (c: MatrixClient) => void ((c as unknown as FakeClient).clientRunning = true)),
+    onClientCreated: vi.fn(),
+    onFirstPrepared: vi.fn(),
+    onLoaded: vi.fn(),
+    ...(typeof overrides === 'function' ? overrides(client) : overrides),
+  };
+  const controller = new ClientRootController(ops);
+  const view = () => clientRootView(controller.state);
+  return { client, ops, controller, view };
+}
+
+beforeEach(() => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe('messenger route start-up', () => {
+  it('checks the server and creates the client side by side, starts it, and shows the messenger on the first prepared sync', async () => {
+    const versions = deferred<typeof VERSIONS>();
+    const { client, ops, controller, view } = setup({ checkVersions: vi.fn(() => versions.promise) });
+    controller.begin();
+    controller.begin();
+    await settle();
+    // Creation did not wait for the versions check.
+    expect(ops.initClient).toHaveBeenCalledTimes(1);
+    expect(ops.startClient).toHaveBeenCalledTimes(1);
+    expect(ops.onClientCreated).toHaveBeenCalledWith(client);
+    expect(view()).toMatchObject({ kind: 'loading', client });
+
+    client.sync(SyncState.Prepared);
+    expect(view().kind).toBe('loading'); // the versions are still unknown
+    versions.resolve(VERSIONS);
+    await settle();
+    expect(view()).toEqual({ kind: 'ready', client, versions: VERSIONS });
+    expect(ops.onLoaded).toHaveBeenCalledTimes(1);
+
+    client.sync(SyncState.Syncing);
+    client.sync(SyncState.Prepared);
+    expect(ops.onFirstPrepared).toHaveBeenCalledTimes(1);
+    expect(ops.onLoaded).toHaveBeenCalledTimes(1);
+  });
+
+  it('without a stored session leaves for the login screen and creates nothing', async () => {
+    const { ops, controller, view } = setup({ loadSession: vi.fn(async () => null) });
+    expect(view().kind).toBe('loading');
+    controller.begin();
+    await settle();
+    expect(view().kind).toBe('no-session');
+    expect(ops.initClient).not.toHaveBeenCalled();
+    expect(ops.checkVersions).not.toHaveBeenCalled();
+  });
+
+  it('a sync that goes to the error state shows the messenger anyway, with a warning', async () => {
+    const { client, ops, controller, view } = setup();
+    controller.begin();
+    await settle();
+    client.sync(SyncState.Error);
+    expect(view().kind).toBe('ready');
+    expect(ops.onFirstPrepared).not.toHaveBeenCalled();
+    expect(console.warn).toHaveBeenCalledWith('[ClientRoot]', 'Matrix sync entered ERROR state — showing UI anyway');
+  });
+
+  it('a failed versions check offers Retry, and Continue goes on with no versions', async () => {
+    const checkVersions = vi.fn().mockRejectedValueOnce(new Error('Failed to fetch')).mockRejectedValueOnce(new Error('still down'));
+    const { client, ops, controller, view } = setup({ checkVersions });
+    controller.begin();
+    await settle();
+    client.sync(SyncState.Prepared);
+    expect(view()).toMatchObject({ kind: 'failed', stage: 'versions', client });
+
+    controller.retry();
+    await settle();
+    expect(checkVersions).toHaveBeenCalledTimes(2);
+    expect(view()).toMatchObject({ kind: 'failed', stage: 'versions', error: new Error('still down') });
+
+    controller.continueWithoutVersions();
+    expect(view()).toEqual({ kind: 'ready', client, versions: { versions: [], unstableFeatures: {} } });
+    expect(ops.initClient).toHaveBeenCalledTimes(1);
+  });
+
+  it('a failed creation retries the creation; a failed start retries only the start', async () => {
+    const initClient = vi.fn().mockRejectedValueOnce(new Error('crypto store locked'));
+    const startClient = vi.fn().mockRejectedValueOnce(new Error('store broken')).mockResolvedValueOnce(undefined);
+    const { client, controller, view } = setup((fake) => ({ startClient, initClient: initClient.mockResolvedValueOnce(fake) }));
+    controller.begin();
+    await settle();
+    expect(view()).toMatchObject({ kind: 'failed', stage: 'create', client: null });
+
+    controller.retry();
+    await settle();
+    expect(initClient).toHaveBeenCalledTimes(2);
+    expect(view()).toMatchObject({ kind: 'failed', stage: 'start', error: new Error('store broken'), client });
+
+    controller.retry();
+    await settle();
+    expect(initClient).toHaveBeenCalledTimes(2);
+    expect(startClient).toHaveBeenCalledTimes(2);
+    client.sync(SyncState.Prepared);
+    expect(view().kind).toBe('ready');
+  });
+
+  it('a client that finished its initial sync already is shown at once', async () => {
+    const { client, controller, view } = setup();
+    client.initialSyncComplete = true;
+    controller.begin();
+    await settle();
+    expect(view()).toMatchObject({ kind: 'ready', client });
+  });
+});

@@ -1,0 +1,42 @@
+// The Matrix client's lifecycle: creation, start, logout and its events.
+export {
+  initClient,
+  startCryptoEngine,
+  isAccountMismatchError,
+  SYNC_STORE_NAME,
+  MAX_CLIENT_LISTENERS,
+  ACCOUNT_MISMATCH_MESSAGE,
+  type InitClientDeps,
+} from './initClient';
+export { startClient, wantedPresence, SYNC_START_OPTIONS } from './startClient';
+export {
+  logoutClient,
+  clearLoginData,
+  clearClientDatabases,
+  clearCacheAndReload,
+  createTeardown,
+  LOGOUT_SERVER_CALL_TIMEOUT_MS,
+  LOGOUT_STORE_CLEAR_TIMEOUT_MS,
+  type Teardown,
+  type TeardownDeps,
+} from './logout';
+export { setLoginPageHref, loadLoginPage } from './loginPage';
+export { deleteDatabase, listDatabases, type DeletionOutcome } from './databases';
+export {
+  runFirstPreparedActions,
+  setFirstPreparedHook,
+  syncReadiness,
+  installAccountDataRouting,
+  routeAccountDataEvent,
+  setAccountDataHandler,
+  handleServerEndedSession,
+  watchServerEndedSession,
+  ROUTED_ACCOUNT_DATA_TYPES,
+  type AccountDataHandler,
+  type FirstPreparedHook,
+  type FirstPreparedHookName,
+  type RoutedAccountDataType,
+  type SyncReadiness,
+} from './clientEvents';
+export { MatrixClientContext, useMatrixClient } from './clientContext';
+export { installLibraryLogFilter, isExpectedLibraryError, EXPECTED_LIBRARY_ERRORS } from './libraryLogs';

@@ -1,0 +1,150 @@
+import { IDBFactory } from 'fake-indexeddb';
+import { HttpApiEvent, IndexedDBStore, type MatrixClient } from 'matrix-js-sdk';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cryptoCallbacks } from '../../crypto';
+import { quietMatrixSdkLogs } from '../../matrix/testing/quietSdk';
+import type { Session } from '../../session/session';
+import { getPageRateLimitGate } from '../gate';
+import type { TokenPersistence } from '../refresh';
+import { ACCOUNT_MISMATCH_MESSAGE, initClient, startCryptoEngine, type InitClientDeps } from './initClient';
+
+quietMatrixSdkLogs();
+
+const BASE = 'https://hs.example';
+const SESSION: Session = { baseUrl: BASE, userId: '@me:hs.example', deviceId: 'DEVICE', accessToken: 'a1', refreshToken: 'r1' };
+
+class MemoryStorage implements Storage {
+  private data = new Map<string, string>();
+  get length() {
+    return this.data.size;
+  }
+  clear() {
+    this.data.clear();
+  }
+  getItem(key: string) {
+    return this.data.get(key) ?? null;
+  }
+  key(index: number) {
+    return [...this.data.keys()][index] ?? null;
+  }
+  removeItem(key: string) {
+    this.data.delete(key);
+  }
+  setItem(key: string, value: string) {
+    this.data.set(key, value);
+  }
+}
+
+function json(status: number, body: unknown): Response {
+  return new Response(JSON.stringify(body), { status, headers: { 'content-type': 'application/json' } });
+}
+
+const clients: MatrixClient[] = [];
+function deps(overrides: Partial<InitClientDeps> = {}): InitClientDeps {
+  return {
+    indexedDB: new IDBFactory(),
+    localStorage: new MemoryStorage(),
+    ensureCryptoEngineReady: async () => {},
+    startCrypto: async () => {},
+    fetchFn: (async () => json(200, {})) as typeof fetch,
+    ...overrides,
+  };
+}
+async function create(session: Session = SESSION, overrides: Partial<InitClientDeps> = {}) {
+  const client = await initClient(session, deps(overrides));
+  clients.push(client);
+  return client;
+}
+
+beforeEach(() => {
+  vi.stubGlobal('window', {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => {
+  clients.splice(0).forEach((c) => c.stopClient());
+  getPageRateLimitGate().reset();
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('client creation', () => {
+  it('creates the client with the session, the sync store, the key cache, SAS only and 50 listeners, and publishes it', async () => {
+    const client = await create();
+    expect(client.getUserId()).toBe(SESSION.userId);
+    expect(client.getDeviceId()).toBe(SESSION.deviceId);
+    expect(client.getAccessToken()).toBe('a1');
+    expect(client.getRefreshToken()).toBe('r1');
+    expect(client.store).toBeInstanceOf(IndexedDBStore);
+    expect((client.store as unknown as { backend: { dbName: string } }).backend.dbName).toContain('web-sync-store');
+    expect(client.cryptoCallbacks).toBe(cryptoCallbacks);
+    expect((client as unknown as { verificationMethods: string[] }).verificationMethods).toEqual(['m.sas.v1']);
+    expect(client.timelineSupport).toBe(true);
+    expect(client.getMaxListeners()).toBe(50);
+    expect((window as Window).__veyraClient).toBe(client);
+  });
+
+  it('sends its requests through the page-wide rate-limit gate', async () => {
+    const client = await create(SESSION, { fetchFn: (async () => json(429, { errcode: 'M_LIMIT_EXCEEDED', retry_after_ms: 4000 })) as typeof fetch });
+    await client.getProfileInfo(SESSION.userId).catch(() => undefined);
+    expect(getPageRateLimitGate().state.rateLimitedUntil).toBeGreaterThan(Date.now() + 3000);
+  });
+
+  it('rotates tokens through the stored pair when the session has a refresh token', async () => {
+    const tokens: TokenPersistence = {
+      loadPersistedTokenPairFresh: vi.fn(async () => ({ accessToken: 'a2', refreshToken: 'r2' })),
+      persistRotatedTokens: vi.fn(async () => {}),
+    };
+    const fetchFn = (async (_input: RequestInfo | URL, init?: RequestInit) =>
+      new Headers(init?.headers).get('Authorization') === 'Bearer a2'
+        ? json(200, { displayname: 'Me' })
+        : json(401, { errcode: 'M_UNKNOWN_TOKEN', error: 'expired', soft_logout: true })) as typeof fetch;
+    vi.stubGlobal('indexedDB', new IDBFactory()); // the refresh lock's lease fallback
+    const client = await create(SESSION, { fetchFn, tokens });
+    // Another tab rotated the pair already: this one picks it up without a refresh request.
+    expect(await client.getProfileInfo(SESSION.userId)).toEqual({ displayname: 'Me' });
+    expect(tokens.loadPersistedTokenPairFresh).toHaveBeenCalled();
+    expect(client.getAccessToken()).toBe('a2');
+  });
+
+  it('without a refresh token an unknown token ends the session', async () => {
+    const tokens: TokenPersistence = { loadPersistedTokenPairFresh: vi.fn(), persistRotatedTokens: vi.fn() };
+    const client = await create(
+      { ...SESSION, refreshToken: undefined },
+      { tokens, fetchFn: (async () => json(401, { errcode: 'M_UNKNOWN_TOKEN', error: 'gone' })) as typeof fetch },
+    );
+    const ended = vi.fn();
+    client.on(HttpApiEvent.SessionLoggedOut, ended);
+    await expect(client.getProfileInfo(SESSION.userId)).rejects.toThrow();
+    expect(ended).toHaveBeenCalledTimes(1);
+    expect(tokens.loadPersistedTokenPairFresh).not.toHaveBeenCalled();
+  });
+
+  it('fails, and stops what it started, when the crypto engine does not start', async () => {
+    const stop = vi.spyOn((await import('matrix-js-sdk')).MatrixClient.prototype, 'stopClient');
+    await expect(create(SESSION, { startCrypto: async () => Promise.reject(new Error('wasm trap')) })).rejects.toThrow('wasm trap');
+    expect(stop).toHaveBeenCalled();
+  });
+});
+
+describe('crypto start with stores of another account', () => {
+  const mismatch = () => new Error(`the ${ACCOUNT_MISMATCH_MESSAGE} the account in the constructor: expected @a:hs:DEV, got @b:hs:DEV2`);
+
+  it('deletes the legacy store and both engine stores, then starts once more', async () => {
+    const start = vi.fn().mockRejectedValueOnce(mismatch()).mockResolvedValueOnce(undefined);
+    const removed: string[] = [];
+    await startCryptoEngine({} as MatrixClient, start, async (name) => void removed.push(name));
+    expect(start).toHaveBeenCalledTimes(2);
+    expect(removed.sort()).toEqual(['crypto-store', 'matrix-js-sdk::matrix-sdk-crypto', 'matrix-js-sdk::matrix-sdk-crypto-meta']);
+  });
+
+  it.each([
+    { name: 'a second mismatch', start: vi.fn().mockRejectedValue(mismatch()), calls: 2, deletions: 3 },
+    { name: 'any other failure', start: vi.fn().mockRejectedValue(new Error('quota exceeded')), calls: 1, deletions: 0 },
+  ])('fails on $name', async ({ start, calls, deletions }) => {
+    const remove = vi.fn(async () => {});
+    await expect(startCryptoEngine({} as MatrixClient, start, remove)).rejects.toThrow();
+    expect(start).toHaveBeenCalledTimes(calls);
+    expect(remove).toHaveBeenCalledTimes(deletions);
+  });
+});
