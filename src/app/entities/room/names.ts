@@ -1,0 +1,64 @@
+// Names of rooms and of the people in them, as the room lists show them.
+import { KnownMembership, type Room, type RoomMember } from 'matrix-js-sdk';
+
+/** Begins with "@" and contains ":". */
+export function looksLikeUserId(value: string | null | undefined): value is string {
+  return typeof value === 'string' && value.startsWith('@') && value.includes(':');
+}
+
+/** "@bob:hs" → "bob"; anything else as it is. */
+export function localpartOf(userId: string): string {
+  const start = userId.startsWith('@') ? 1 : 0;
+  const colon = userId.indexOf(':', start);
+  return colon < 0 ? userId.slice(start) : userId.slice(start, colon);
+}
+
+/** A name that may be a raw user id, shortened to its localpart. */
+export function shortUserName(name: string): string {
+  return looksLikeUserId(name) ? localpartOf(name) : name;
+}
+
+/**
+ * The other participant of a direct chat: the member the client names the
+ * room after, else the first joined member other than the user.
+ */
+export function directChatPartner(room: Room): RoomMember | undefined {
+  const fallback = room.getAvatarFallbackMember();
+  if (fallback) return fallback;
+  return room.getJoinedMembers().find((m) => m.userId !== room.myUserId);
+}
+
+/** The partner's name for a direct chat (display name, else user id), or undefined when alone. */
+export function directChatPartnerName(room: Room): string | undefined {
+  const partner = directChatPartner(room);
+  return partner ? partner.name || partner.userId : undefined;
+}
+
+/** The user id the client guesses as the partner of a direct chat (for presence). */
+export function directChatPartnerId(room: Room): string | undefined {
+  const guess = room.guessDMUserId();
+  return guess && guess !== room.myUserId ? guess : undefined;
+}
+
+/** Members who count for a room's size: joined or invited. */
+export function activeMemberCount(room: Room): number {
+  return room.getInvitedAndJoinedMemberCount();
+}
+
+/** A direct chat still waiting for its partner: one member joined, someone invited. */
+export function isPendingDirectInvite(room: Room): boolean {
+  return room.getJoinedMemberCount() === 1 && room.getInvitedMemberCount() >= 1;
+}
+
+/** A member's name as a list shows it: the member name, else the localpart, else undefined. */
+export function memberDisplayName(room: Room, userId: string | undefined): string | undefined {
+  if (!userId) return undefined;
+  const member = room.getMember(userId);
+  if (member?.name && member.name !== userId) return member.name;
+  return localpartOf(userId) || undefined;
+}
+
+/** The user's own membership is "join". */
+export function isJoined(room: Room): boolean {
+  return room.getMyMembership() === KnownMembership.Join;
+}

@@ -1,0 +1,74 @@
+import { useCallback, useState } from 'react';
+import type { MatrixClient } from 'matrix-js-sdk';
+import { MessagesSquare, SearchX, Users } from 'lucide-react';
+import { useTranslation } from '../../shared/i18n';
+import { Icon } from '../../shared/ui';
+import { RoomContextMenu, type RoomMenuTarget } from './RoomContextMenu';
+import { chatListEmptyState } from './rules';
+import { useChatListItems, type ChatListKind } from './useChatListItems';
+import { VirtualRoomList } from './VirtualRoomList';
+import './ChatList.css';
+
+export interface ChatListProps {
+  client: MatrixClient;
+  /** "chats": direct chats and every invite; "groups": the "My" group list with group invites. */
+  kind: ChatListKind;
+  searchText: string;
+  archiveView?: boolean;
+  selectedRoomId: string | null;
+  onSelectRoom: (roomId: string) => void;
+  /** A room was left from its menu. */
+  onRoomLeft: (roomId: string) => void;
+}
+
+function EmptyState({ kind, searchText, archiveView }: Pick<ChatListProps, 'kind' | 'searchText' | 'archiveView'>) {
+  const { t } = useTranslation();
+  const searching = searchText.trim() !== '';
+  let title: string;
+  let hint: string;
+  if (kind === 'groups') {
+    // The group list looks at the raw text: a search of spaces still "found nothing".
+    title = searchText !== '' ? t('groups.no_groups_found') : t('groups.no_groups_yet');
+    hint = searchText !== '' ? t('groups.try_different_search') : t('groups.no_groups_hint');
+  } else {
+    const state = chatListEmptyState(!!archiveView, searchText);
+    title = t(`chats.${state}`);
+    hint = t(`chats.${state}_hint`);
+  }
+  const icon = searching ? SearchX : kind === 'groups' ? Users : MessagesSquare;
+  return (
+    <div className="vy-list-empty" role="status">
+      <span className="vy-list-empty__icon">
+        <Icon icon={icon} size={28} />
+      </span>
+      <span className="vy-list-empty__title">{title}</span>
+      <span className="vy-list-empty__hint">{hint}</span>
+    </div>
+  );
+}
+
+/** The chats list or the "My" group list, with its empty states and the rows' context menu. */
+export function ChatList({ client, kind, searchText, archiveView = false, selectedRoomId, onSelectRoom, onRoomLeft }: ChatListProps) {
+  const { t } = useTranslation();
+  const items = useChatListItems(client, kind, searchText, archiveView);
+  const [menu, setMenu] = useState<RoomMenuTarget | null>(null);
+  const openMenu = useCallback((roomId: string, x: number, y: number) => setMenu({ roomId, x, y }), []);
+  const closeMenu = useCallback(() => setMenu(null), []);
+
+  if (items.length === 0) return <EmptyState kind={kind} searchText={searchText} archiveView={archiveView} />;
+  return (
+    <>
+      <VirtualRoomList
+        client={client}
+        items={items}
+        selectedRoomId={selectedRoomId}
+        label={kind === 'groups' ? t('groups.my_groups') : t('chats.title')}
+        inChatsList={kind === 'chats'}
+        showRole={kind === 'groups'}
+        onSelectRoom={onSelectRoom}
+        onContextMenu={openMenu}
+      />
+      <RoomContextMenu client={client} target={menu} onClose={closeMenu} onLeft={onRoomLeft} />
+    </>
+  );
+}

@@ -1,0 +1,141 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FocusEvent, type KeyboardEvent } from 'react';
+import { useVirtualizer } from '@tanstack/react-virtual';
+import type { MatrixClient } from 'matrix-js-sdk';
+import { InviteRow } from './InviteRow';
+import { RoomRow } from './RoomRow';
+import type { ChatListItem } from './useChatListItems';
+
+export const ROOM_ROW_HEIGHT = 72;
+export const INVITE_ROW_HEIGHT = 76;
+const OVERSCAN = 4;
+
+export interface VirtualRoomListProps {
+  client: MatrixClient;
+  items: readonly ChatListItem[];
+  selectedRoomId: string | null;
+  /** Accessible name of the list. */
+  label: string;
+  inChatsList: boolean;
+  showRole?: boolean;
+  onSelectRoom: (roomId: string) => void;
+  onContextMenu: (roomId: string, x: number, y: number) => void;
+}
+
+/** Index the arrow, paging and Home/End keys lead to, or null for other keys. */
+export function nextRowIndex(key: string, current: number, count: number, pageSize: number): number | null {
+  if (count === 0) return null;
+  const last = count - 1;
+  switch (key) {
+    case 'ArrowDown':
+      return Math.min(last, current + 1);
+    case 'ArrowUp':
+      return Math.max(0, current - 1);
+    case 'Home':
+      return 0;
+    case 'End':
+      return last;
+    case 'PageDown':
+      return Math.min(last, current + pageSize);
+    case 'PageUp':
+      return Math.max(0, current - pageSize);
+    default:
+      return null;
+  }
+}
+
+/**
+ * The rows of a room list, drawn only where they can be seen, so the page
+ * holds a few dozen rows whether there are ten rooms or ten thousand. The
+ * arrow keys move between rows (one of them is in the tab order), Enter opens.
+ */
+export function VirtualRoomList({ client, items, selectedRoomId, label, inChatsList, showRole, onSelectRoom, onContextMenu }: VirtualRoomListProps) {
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const itemsRef = useRef(items);
+  itemsRef.current = items;
+  const [activeKey, setActiveKey] = useState<string | null>(null);
+  const focusKey = useRef<string | null>(null);
+
+  const virtualizer = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: (index) => (itemsRef.current[index]?.kind === 'invite' ? INVITE_ROW_HEIGHT : ROOM_ROW_HEIGHT),
+    getItemKey: (index) => itemsRef.current[index]?.key ?? index,
+    overscan: OVERSCAN,
+  });
+
+  // Sizes depend on which items are invites; re-measure when the list changes.
+  useLayoutEffect(() => {
+    virtualizer.measure();
+  }, [items, virtualizer]);
+
+  // The row in the tab order: the one last focused, else the open room, else the first.
+  const keyIndex = activeKey ? items.findIndex((item) => item.key === activeKey) : -1;
+  const selectedIndex = selectedRoomId ? items.findIndex((item) => item.kind === 'room' && item.roomId === selectedRoomId) : -1;
+  const activeIndex = keyIndex >= 0 ? keyIndex : selectedIndex >= 0 ? selectedIndex : 0;
+
+  useEffect(() => {
+    const key = focusKey.current;
+    if (!key) return;
+    const row = scrollRef.current?.querySelector<HTMLElement>(`[data-row-key="${CSS.escape(key)}"]`);
+    if (row) {
+      focusKey.current = null;
+      row.focus({ preventScroll: true });
+    }
+  });
+
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    const pageSize = Math.max(1, Math.floor((scrollRef.current?.clientHeight ?? 0) / ROOM_ROW_HEIGHT));
+    const next = nextRowIndex(event.key, activeIndex, items.length, pageSize);
+    if (next === null) return;
+    event.preventDefault();
+    const key = items[next].key;
+    setActiveKey(key);
+    focusKey.current = key;
+    virtualizer.scrollToIndex(next, { align: 'auto' });
+  };
+
+  const onFocus = (event: FocusEvent<HTMLDivElement>) => {
+    const row = (event.target as HTMLElement).closest<HTMLElement>('[data-row-key]');
+    const key = row?.dataset.rowKey;
+    if (key && key !== activeKey) setActiveKey(key);
+  };
+
+  const select = useCallback((roomId: string) => onSelectRoom(roomId), [onSelectRoom]);
+
+  return (
+    <div ref={scrollRef} className="vy-room-list" aria-label={label} role="group" onKeyDown={onKeyDown} onFocus={onFocus}>
+      <div className="vy-room-list__inner" style={{ height: virtualizer.getTotalSize() }}>
+        {virtualizer.getVirtualItems().map((row) => {
+          const item = items[row.index];
+          if (!item) return null;
+          const active = row.index === activeIndex;
+          return item.kind === 'invite' ? (
+            <InviteRow
+              key={item.key}
+              client={client}
+              roomId={item.roomId}
+              inChatsList={inChatsList}
+              active={active}
+              offset={row.start}
+              onAccepted={select}
+            />
+          ) : (
+            <RoomRow
+              key={item.key}
+              client={client}
+              roomId={item.roomId}
+              selected={item.roomId === selectedRoomId}
+              pinned={item.pinned}
+              active={active}
+              offset={row.start}
+              showRole={showRole}
+              onSelect={select}
+              onContextMenu={onContextMenu}
+            />
+          );
+        })}
+      </div>
+    </div>
+  );
+}

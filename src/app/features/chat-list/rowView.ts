@@ -1,0 +1,110 @@
+// What one row of the chat list or the group list shows, read from the room
+// as it is now (the client library changes rooms and events in place).
+import { EventType, type MatrixClient, type MatrixEvent, type Room } from 'matrix-js-sdk';
+import {
+  directChatPartnerId,
+  directChatPartnerName,
+  getAvatarInfoForRoom,
+  isPendingDirectInvite,
+  localpartOf,
+  memberDisplayName,
+  shortUserName,
+  type AvatarInfo,
+} from '../../entities/room';
+import { inviterOf } from '../../system/matrix';
+import { lastActiveOf } from '../../system/state/rooms';
+import {
+  directChatRowName,
+  eventPreview,
+  inviteRowName,
+  latestPreviewableEvent,
+  roomRole,
+  truncatePreview,
+  type RoomPreviewInfo,
+  type RoomRole,
+  type Translate,
+} from './rules';
+
+export const ROW_AVATAR_SIZE = 40;
+export const INVITE_AVATAR_SIZE = 48;
+
+export interface RoomRowView {
+  roomId: string;
+  name: string;
+  isDirect: boolean;
+  avatar: AvatarInfo;
+  /** The partner whose presence dot a direct chat shows. */
+  presenceUserId?: string;
+  /** A direct chat whose partner has not joined yet. */
+  pendingInvite: boolean;
+  preview: RoomPreviewInfo;
+  /** The event the preview was taken from (its decryption changes the preview). */
+  previewEvent?: MatrixEvent;
+  time: number;
+  /** Groups only. */
+  role?: RoomRole;
+}
+
+export function roomRowView(client: MatrixClient, room: Room, isDirect: boolean, t: Translate): RoomRowView {
+  const previewEvent = latestPreviewableEvent(room);
+  const preview = eventPreview(previewEvent, t);
+  const text = preview.text === '' ? t('chats.no_messages_yet') : truncatePreview(preview.text);
+  const rawName = isDirect ? directChatRowName(directChatPartnerName(room) ?? room.name) : room.name;
+  const powerLevels = room.currentState.getStateEvents(EventType.RoomPowerLevels, '')?.getContent();
+  return {
+    roomId: room.roomId,
+    name: rawName.trim() === '' ? t('chats.unnamed') : rawName,
+    isDirect,
+    avatar: getAvatarInfoForRoom(client, room, ROW_AVATAR_SIZE, isDirect, t('chats.chat')),
+    presenceUserId: isDirect ? directChatPartnerId(room) : undefined,
+    pendingInvite: isDirect && isPendingDirectInvite(room),
+    preview: { type: preview.type, text },
+    previewEvent,
+    time: previewEvent?.getTs() ?? lastActiveOf(room),
+    role: isDirect ? undefined : roomRole(powerLevels, client.getSafeUserId()),
+  };
+}
+
+function hasStateEvent(room: Room, type: string): boolean {
+  const content = room.currentState.getStateEvents(type, '')?.getContent();
+  return !!content && Object.keys(content).length > 0;
+}
+
+export interface InviteRowView {
+  roomId: string;
+  name: string;
+  /** Drawn as a direct chat: round avatar with the inviter's picture as fallback. */
+  directStyle: boolean;
+  inviterId?: string;
+  inviterName: string;
+  avatarUrl?: string;
+  /** Used when the room has no picture of its own and is drawn as a direct chat. */
+  inviterAvatarUrl?: string;
+}
+
+/**
+ * An invite row. In the chats list an invite with a direct-chat inviter, or
+ * without a name of its own, is drawn as a direct chat; the group list never
+ * marks one by itself.
+ */
+export function inviteRowView(client: MatrixClient, room: Room, inChatsList: boolean, t: Translate): InviteRowView {
+  const inviterId = inviterOf(room);
+  const inviterName = memberDisplayName(room, inviterId) ?? t('chats.unknown_inviter');
+  // A name of its own: set in the room's state, not made up by the client from its members.
+  const hasOwnName = hasStateEvent(room, EventType.RoomName) || hasStateEvent(room, EventType.RoomCanonicalAlias);
+  const name = shortUserName(inviteRowName(room.name, inviterName));
+  const directStyle = inChatsList && (!!room.getDMInviter() || !hasOwnName);
+  const size = Math.floor(INVITE_AVATAR_SIZE * (typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1));
+  const roomMxc = room.getMxcAvatarUrl();
+  const inviterMxc = inviterId ? room.getMember(inviterId)?.getMxcAvatarUrl() : undefined;
+  const thumb = (mxc: string | null | undefined) => (mxc ? (client.mxcUrlToHttp(mxc, size, size, 'crop', false, true, true) ?? undefined) : undefined);
+  return {
+    roomId: room.roomId,
+    name: name || (inviterId ? localpartOf(inviterId) : t('chats.unknown_inviter')),
+    directStyle,
+    inviterId,
+    inviterName,
+    avatarUrl: thumb(roomMxc),
+    inviterAvatarUrl: thumb(inviterMxc),
+  };
+}

@@ -1,0 +1,4 @@
+export { ChatSidebar, type ChatSidebarProps } from './ChatSidebar';
+export { NewChatMenu, NewGroupMenu, type CreateKind, type NewChatMenuProps } from './NewChatMenu';
+export { FabMenuButton, type FabMenuButtonProps } from './FabMenuButton';
+export { SearchBox, SidebarHeader } from './SidebarParts';
