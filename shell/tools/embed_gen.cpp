@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (it->is_symlink() || !it->is_regular_file()) continue;  // never follow links out of the folder
-    const std::string key = "/" + fs::relative(it->path(), options.dist).generic_string();
+    std::string key("/");
+    key += fs::relative(it->path(), options.dist).generic_string();
     files[key].raw = readFile(it->path());
   }
   if (files.find("/index.html") == files.end()) die(options.dist.string() + " has no index.html");

@@ -79,14 +79,29 @@ std::vector<std::unique_ptr<services::Service>> registerServices(const services:
   return list;
 }
 
-// VEYRA_STARTUP_TRACE=1 prints when the start page's first script runs (for benchmarks).
-bool startupTraceWanted() {
-  const char* value = std::getenv("VEYRA_STARTUP_TRACE");
-  return value != nullptr && *value != '\0' && *value != '0';
-}
+// VEYRA_STARTUP_TRACE=1 prints the steps of the start with their time since
+// the process began, up to the start page's first script and its load.
+class StartupTrace {
+ public:
+  explicit StartupTrace(std::chrono::steady_clock::time_point started) : started_(started) {
+    const char* value = std::getenv("VEYRA_STARTUP_TRACE");
+    enabled_ = value != nullptr && *value != '\0' && *value != '0';
+  }
+  bool enabled() const { return enabled_; }
+  void mark(const std::string& step, const std::string& detail = "") const {
+    if (!enabled_) return;
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+    std::printf("[veyra] %s %.1f ms%s%s\n", step.c_str(), ms, detail.empty() ? "" : " ", detail.c_str());
+    std::fflush(stdout);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point started_;
+  bool enabled_ = false;
+};
 
 Result<int> runApplication(const ShellConfiguration& config, std::vector<std::unique_ptr<services::Service>>& list,
-                           std::chrono::steady_clock::time_point started) {
+                           const StartupTrace& trace) {
   if (auto missing = missingWebViewRuntime(config.webkitExecDir)) {
     host::showErrorDialog("Error", missingRuntimeMessage(*missing), config.test.dismissDialogs);
     return fail("the web view runtime is not installed (" + *missing + " is missing)");
@@ -101,6 +116,7 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
   options.consoleToStdout = config.development || config.test.consoleToStdout;
   auto created = host::GtkWebViewHost::create(options);
   if (!created) return created.error();
+  trace.mark("host");
   std::unique_ptr<host::GtkWebViewHost> host = std::move(created).value();
 
   bridge::ResourceTable resources;
@@ -138,17 +154,16 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
                                   std::move(a.body)};
     });
   }
-  if (startupTraceWanted()) {
-    host->onDocumentStart([started](const std::string& uri) {
-      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-      std::printf("[veyra] first-script %lld ms %s\n", static_cast<long long>(ms.count()), uri.c_str());
-      std::fflush(stdout);
-    });
+  if (trace.enabled()) {
+    host->traceLoading([&trace](const std::string& event, const std::string& uri) { trace.mark(event, uri); });
   }
 
   const auto tray = host::TrayIcon::create(config.app.identifier, iconFile, config.app.productName);
-  if (auto window = host->createWindow(config.window); !window) return window.error();
-  host->navigate(config.startUrl);
+  trace.mark("tray");
+  host::WindowSettings window = config.window;
+  window.url = config.startUrl;
+  if (auto created = host->createWindow(window); !created) return created.error();
+  trace.mark("window");
   const int status = host->runEventLoop();
   return status;
 }
@@ -156,7 +171,7 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
 }  // namespace
 
 int run(const BuildSettings& settings, const services::LaunchInfo& launch) {
-  const auto started = std::chrono::steady_clock::now();
+  const StartupTrace trace(std::chrono::steady_clock::now());
   if (!initCrypto()) stop("error while running Veyra: no source of random numbers");
 
   // 1. The services, in their fixed order.
@@ -169,9 +184,10 @@ int run(const BuildSettings& settings, const services::LaunchInfo& launch) {
     stop("unable to create thread with 8MiB stack");
   }
   if (!built->ok()) stop("the generated configuration failed during creation: " + built->error().message);
+  trace.mark("configuration");
 
   // 4. and 5. The application, then its event loop.
-  auto status = runApplication(built->value(), list, started);
+  auto status = runApplication(built->value(), list, trace);
   if (!status) stop("error while running Veyra: " + status.error().message);
   return status.value();
 }

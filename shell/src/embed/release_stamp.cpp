@@ -9,6 +9,8 @@ namespace veyra::embed {
 namespace {
 
 constexpr std::string_view kStampGlobal = "__VEYRA_NATIVE_RELEASE__";
+// The web build marks where the stamp belongs.
+constexpr std::string_view kStampMarker = "<!-- veyra:native-release -->";
 
 // Offset just after the head start tag, or after the html start tag, or 0.
 std::size_t headInsertionPoint(std::string_view html) {
@@ -47,6 +49,9 @@ std::string applyReleaseStamp(std::string_view html, const ReleaseStamp& stamp) 
     const std::size_t close = page.find('>', it->contentEnd);
     const std::size_t end = close == std::string::npos ? page.size() : close + 1;
     page.erase(it->tagStart, end - it->tagStart);
+  }
+  for (std::size_t at = page.find(kStampMarker); at != std::string::npos; at = page.find(kStampMarker, at)) {
+    page.erase(at, kStampMarker.size());
   }
   const std::string script =
       "<script>window." + std::string(kStampGlobal) + " = " + releaseStampJson(stamp) + ";</script>";

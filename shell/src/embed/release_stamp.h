@@ -16,7 +16,7 @@ struct ReleaseStamp {
 std::string releaseStampJson(const ReleaseStamp& stamp);
 
 // Puts the stamp script first in the document's head, replacing a stamp script
-// the web build may already carry.
+// (or the "<!-- veyra:native-release -->" marker) the web build may carry.
 std::string applyReleaseStamp(std::string_view html, const ReleaseStamp& stamp);
 
 }  // namespace veyra::embed

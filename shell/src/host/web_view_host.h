@@ -16,6 +16,7 @@ namespace veyra::host {
 struct WindowSettings {
   std::string label;
   std::string title;
+  std::string url;  // what the web view loads first
   int width = 0, height = 0;
   int minWidth = 0, minHeight = 0;
   std::string iconPng;  // bytes of the window icon
@@ -78,9 +79,11 @@ class WebViewHost : public bridge::PageAccess, public bridge::MainThread {
   virtual void registerScheme(const std::string& scheme, SchemeHandler handler) = 0;
   virtual void addInitScript(InitScript script) = 0;
   virtual void setMessageHandler(MessageHandler handler) = 0;
-  // Called once the top-level document's first script can run (diagnostics).
-  virtual void onDocumentStart(std::function<void(const std::string& uri)> observer) = 0;
+  // Start-up diagnostics: called with "first-script" when a top-level
+  // document's first script is about to run and "loaded" when it finished loading.
+  virtual void traceLoading(std::function<void(const std::string& event, const std::string& uri)> observer) = 0;
 
+  // Creates the window and its web view, loading `settings.url`.
   virtual Result<void> createWindow(const WindowSettings& settings) = 0;
   virtual void navigate(const std::string& uri) = 0;
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "bridge/bridge.h"
 
@@ -34,6 +35,17 @@ std::string allowPatternFor(const std::string& origin) {
   return pattern + "/*";
 }
 
+// Whether the machine exposes a GPU render node. Without one, GL can only be
+// emulated in software (llvmpipe), which paints slower and holds far more
+// memory than WebKit's own CPU painting.
+bool hasGpuRenderNode() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+}
+
 GObjectPtr<GdkPixbuf> pixbufFromPng(const std::string& png) {
   if (png.empty()) return nullptr;
   auto loader = adoptRef(gdk_pixbuf_loader_new());
@@ -47,11 +59,21 @@ GObjectPtr<GdkPixbuf> pixbufFromPng(const std::string& png) {
   return retainRef(gdk_pixbuf_loader_get_pixbuf(loader.get()));
 }
 
+// Without a GPU, GTK and WebKit would still start software GL (Mesa's
+// llvmpipe) at display start-up only to paint nothing with it. Leave it out
+// unless the user asked for something else.
+void avoidSoftwareGl() {
+  if (hasGpuRenderNode()) return;
+  setenv("GDK_GL", "disable", 0);
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+}
+
 }  // namespace
 
 GtkWebViewHost::GtkWebViewHost(Options options) : options_(std::move(options)) {}
 
 Result<std::unique_ptr<GtkWebViewHost>> GtkWebViewHost::create(Options options) {
+  avoidSoftwareGl();
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display");
   std::unique_ptr<GtkWebViewHost> host(new GtkWebViewHost(std::move(options)));
   auto manager = adoptRef(webkit_website_data_manager_new("base-data-directory", host->options_.dataDirectory.c_str(),
@@ -98,8 +120,8 @@ void GtkWebViewHost::addInitScript(InitScript script) {
 
 void GtkWebViewHost::setMessageHandler(MessageHandler handler) { messageHandler_ = std::move(handler); }
 
-void GtkWebViewHost::onDocumentStart(std::function<void(const std::string& uri)> observer) {
-  documentStartObserver_ = std::move(observer);
+void GtkWebViewHost::traceLoading(std::function<void(const std::string&, const std::string&)> observer) {
+  loadingObserver_ = std::move(observer);
   webkit_user_content_manager_register_script_message_handler(content_.get(), kTraceHandler);
   g_signal_connect(content_.get(), "script-message-received::veyraTrace", G_CALLBACK(onTraceMessage), this);
   WebKitUserScript* trace = webkit_user_script_new(
@@ -132,13 +154,20 @@ Result<void> GtkWebViewHost::createWindow(const WindowSettings& settings) {
   webkit_settings_set_enable_webrtc(web, TRUE);
   webkit_settings_set_enable_mediasource(web, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(web, FALSE);
+  if (!hasGpuRenderNode()) {
+    webkit_settings_set_hardware_acceleration_policy(web, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   webkit_settings_set_allow_file_access_from_file_urls(web, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(web, FALSE);
   g_signal_connect(view_, "permission-request", G_CALLBACK(onPermissionRequest), this);
   g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+  if (loadingObserver_) g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // Loading starts before the window is mapped: the web process launches
+  // while GTK realises and shows the window.
+  webkit_web_view_load_uri(view_, settings.url.c_str());
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);
   return {};
@@ -303,10 +332,10 @@ gboolean GtkWebViewHost::onMessage(WebKitUserContentManager*, JSCValue* value, W
   return TRUE;
 }
 
-void GtkWebViewHost::onTraceMessage(WebKitUserContentManager*, JSCValue* value, gpointer data) {
+void GtkWebViewHost::onTraceMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* self = static_cast<GtkWebViewHost*>(data);
-  GCharPtr uri(jsc_value_to_string(value));
-  if (self->documentStartObserver_) self->documentStartObserver_(uri ? uri.get() : "");
+  GCharPtr uri(jsc_value_to_string(webkit_javascript_result_get_js_value(result)));
+  if (self->loadingObserver_) self->loadingObserver_("first-script", uri ? uri.get() : "");
 }
 
 gboolean GtkWebViewHost::onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
@@ -333,6 +362,13 @@ void GtkWebViewHost::onWebProcessTerminated(WebKitWebView* view, WebKitWebProces
   std::fprintf(stderr, "[Host] the web process ended (%s); reloading\n",
                reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory or terminated");
   webkit_web_view_reload(view);
+}
+
+void GtkWebViewHost::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<GtkWebViewHost*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || !self->loadingObserver_) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  self->loadingObserver_("loaded", uri != nullptr ? uri : "");
 }
 
 void GtkWebViewHost::onWindowDestroyed(GtkWidget*, gpointer data) {

@@ -34,7 +34,7 @@ class GtkWebViewHost final : public WebViewHost {
   void registerScheme(const std::string& scheme, SchemeHandler handler) override;
   void addInitScript(InitScript script) override;
   void setMessageHandler(MessageHandler handler) override;
-  void onDocumentStart(std::function<void(const std::string& uri)> observer) override;
+  void traceLoading(std::function<void(const std::string& event, const std::string& uri)> observer) override;
 
   Result<void> createWindow(const WindowSettings& settings) override;
   void navigate(const std::string& uri) override;
@@ -57,11 +57,12 @@ class GtkWebViewHost final : public WebViewHost {
 
   static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
   static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
-  static void onTraceMessage(WebKitUserContentManager*, JSCValue* value, gpointer self);
+  static void onTraceMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer);
   static void onWindowDestroyed(GtkWidget*, gpointer self);
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
   Options options_;
   GObjectPtr<WebKitWebContext> context_;
@@ -70,7 +71,7 @@ class GtkWebViewHost final : public WebViewHost {
   WebKitWebView* view_ = nullptr; // owned by the window
   std::map<std::string, SchemeHandler> schemes_;
   MessageHandler messageHandler_;
-  std::function<void(const std::string&)> documentStartObserver_;
+  std::function<void(const std::string&, const std::string&)> loadingObserver_;
   int exitCode_ = 0;
   bool running_ = false;
 };

@@ -124,6 +124,36 @@ async function run() {
     return 'blocked and reported; blob ran';
   });
 
+  await check('the facilities the web client needs work on the shell origin', async () => {
+    assert(window.isSecureContext, 'not a secure context');
+    localStorage.setItem('veyra-shell-test', '1');
+    assert(localStorage.getItem('veyra-shell-test') === '1', 'localStorage');
+    sessionStorage.setItem('veyra-shell-test', '1');
+    await new Promise((resolve, reject) => {
+      const request = indexedDB.open('veyra-shell-test', 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('keys');
+      request.onsuccess = () => {
+        request.result.close();
+        resolve();
+      };
+      request.onerror = () => reject(request.error);
+    });
+    const key = await crypto.subtle.generateKey({ name: 'AES-GCM', length: 256 }, false, ['encrypt', 'decrypt']);
+    assert(key.extractable === false, 'AES-GCM key');
+    assert(typeof crypto.randomUUID() === 'string', 'randomUUID');
+    // The smallest module: "\0asm" version 1.
+    const wasm = await WebAssembly.instantiate(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]));
+    assert(wasm.instance, 'WebAssembly');
+    const worker = new Worker(URL.createObjectURL(new Blob(['postMessage(6 * 7)'], { type: 'text/javascript' })));
+    const answer = await new Promise((resolve) => {
+      worker.onmessage = (event) => resolve(event.data);
+    });
+    worker.terminate();
+    assert(answer === 42, 'blob worker');
+    await navigator.locks.request('veyra-shell-test', async () => {});
+    return 'storage, databases, crypto, wasm, workers, locks';
+  });
+
   await check('the bridge answers an allowed command', async () => {
     const version = await ipc.invoke('plugin:app|version');
     assert(version === '0.0.73', `version ${version}`);
