@@ -10,3 +10,7 @@ export { UIAStageForm, UIAPrompt, type UIAStageFormProps, type UIAPromptProps } 
 export { PasswordStageDialog, type StageDialogProps } from './PasswordStageDialog';
 export { SSOStageDialog } from './SSOStageDialog';
 export { StageCard, type StageCardProps } from './StageCard';
+
+if (__VEYRA_TEST_HOOKS__) {
+  void import('./testHooks').then((m) => m.installUIATestHooks());
+}

@@ -1,8 +1,7 @@
 import { useState } from 'react';
 import { useTranslation } from '../../../shared/i18n';
 import { Button, Spinner, Text, TextField } from '../../../shared/ui';
-import { stageErrorText } from '../../uia/flows';
-import { StageCard } from '../../uia/StageCard';
+import { StageCard, stageErrorText } from '../../uia';
 import type { EmailStageState } from './useResetPassword';
 
 export interface EmailStageDialogProps {

@@ -1,6 +1,6 @@
 // Password reset through an e-mail confirmation (Client-Server API).
 import { requestJson } from '../../../system/client/http';
-import { StageType, type AuthDict } from '../../uia/types';
+import { StageType, type AuthDict } from '../../uia';
 import { isRecord } from '../homeserverApi';
 
 /** A fresh secret for one reset: letters and digits only, as the API allows. */

@@ -1,7 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
 import { useTranslation } from '../../../shared/i18n';
-import { authDataFromError } from '../../uia/makeUIAAction';
-import type { AuthData } from '../../uia/types';
+import { authDataFromError, type AuthData } from '../../uia';
 import {
   changePassword,
   emailIdentityAuth,
