@@ -24,8 +24,15 @@ typecheck:
 web: typecheck
 	@$(LOCAL_ENV) node tools/build-web.mjs
 
+# Shell settings come from the environment of the build on every configure.
+# Local builds check for updates at the loopback stand-in of `make run`
+# (tools/update-feed) unless VEYRA_LINUX_UPDATE_SERVER names another server;
+# without VEYRA_UPDATER_PUBKEY no update can be installed.
 shell:
-	@cmake -S shell -B shell/build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S shell -B shell/build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DVEYRA_UPDATE_SERVER="$${VEYRA_LINUX_UPDATE_SERVER:-http://127.0.0.1:8090}" \
+	  -DVEYRA_UPDATER_PUBKEY="$${VEYRA_UPDATER_PUBKEY:-}" \
+	  $${VEYRA_APP_IDENTIFIER:+-DVEYRA_APP_IDENTIFIER="$$VEYRA_APP_IDENTIFIER"} >/dev/null
 	@cmake --build shell/build
 
 build: install web shell

@@ -123,6 +123,14 @@ async function main() {
   console.log(`Demo users:  alice / ${creds.alice}`);
   console.log(`             bob   / ${creds.bob}`);
   if (hasDisplay && existsSync(shellBin)) {
+    // The local shell build checks for updates at this loopback stand-in
+    // (see the Makefile's shell target); it publishes nothing, so the
+    // client reports "current" and no request leaves the machine.
+    if (!process.env.VEYRA_LINUX_UPDATE_SERVER && (await portIsFree(8090))) {
+      const { startUpdateFeed } = await import('./update-feed/server.mjs');
+      const feed = await startUpdateFeed({ port: 8090 });
+      cleanups.push(() => feed.close());
+    }
     console.log('Opening the Veyra desktop shell… (Ctrl+C stops everything)');
     const child = spawn(shellBin, [], { stdio: 'inherit' });
     cleanups.push(async () => { if (child.exitCode === null) child.kill('SIGTERM'); });

@@ -36,7 +36,8 @@ function startControl(feed, installTarget, original) {
       record(`page: ${name}`, ok, ok ? '' : detail);
     } else if (path === '/feed') {
       const newer = { version: '0.0.74', notes: 'Fixes and improvements.', pubDate: '2025-01-02T03:04:05Z' };
-      const release = { equal: { version: '0.0.73' }, newer, 'altered-package': { ...newer, corrupt: 'package' } }[body];
+      const releases = { none: null, equal: { version: '0.0.73' }, newer, 'altered-package': { ...newer, corrupt: 'package' } };
+      const release = releases[body];
       const published = await feed.setRelease(release);
       if (published) state.packages[body] = published.bytes;
     } else if (path === '/checkpoint') {

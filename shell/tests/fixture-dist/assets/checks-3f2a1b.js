@@ -256,6 +256,9 @@ async function run() {
   });
 
   await check('plugin:updater|check answers nothing for an equal version', async () => {
+    await post('/feed', 'none');
+    const unpublished = await ipc.invoke('plugin:updater|check');
+    assert(unpublished === null || unpublished === undefined, `nothing published: ${JSON.stringify(unpublished)}`);
     await post('/feed', 'equal');
     const update = await ipc.invoke('plugin:updater|check');
     assert(update === null || update === undefined, `answer ${JSON.stringify(update)}`);
