@@ -42,7 +42,7 @@ export function LoginScreen({ username, email, loginToken }: LoginScreenProps) {
   const movingToken = useHashModeLoginToken();
 
   return (
-    <Card elevation="raised" className="auth-card" data-testid="login-screen">
+    <Card elevation="raised" padding={7} className="auth-card" data-testid="login-screen">
       <AuthBrand />
       <h2 className="auth-heading">{t('auth.sign_in')}</h2>
       <ServerChoice />

@@ -100,7 +100,7 @@ function ResetPasswordForm({ initialEmail }: { initialEmail?: string }) {
 export function ResetPasswordScreen({ email }: { email?: string }) {
   const { t } = useTranslation();
   return (
-    <Card elevation="raised" className="auth-card" data-testid="reset-password-screen">
+    <Card elevation="raised" padding={7} className="auth-card" data-testid="reset-password-screen">
       <AuthBrand tagline={false} />
       <h2 className="auth-heading">{t('auth.reset_password')}</h2>
       <ServerChoice />
