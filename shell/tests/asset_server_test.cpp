@@ -60,12 +60,37 @@ TEST_F(AssetServerTest, OtherFilesGetTheBasePolicy) {
   EXPECT_EQ(nonces, 0);
 }
 
-TEST_F(AssetServerTest, UnknownPathsAre404) {
-  for (const char* path : {"/missing", "/", "/../etc/passwd", "/assets/..%2ffixture.txt", ""}) {
+TEST_F(AssetServerTest, UnknownFilesAre404) {
+  for (const char* path : {"/missing.txt", "/../etc/passwd.txt", "/assets/..%2ffixture.txt", "/FIXTURE.TXT",
+                           "/assets/checks-3f2a1b.js.map", "/..", "fixture.txt", ""}) {
     const AssetResponse r = server.serve(path);
     EXPECT_EQ(r.status, 404) << path;
+    EXPECT_EQ(r.body, "Not Found") << path;
     EXPECT_EQ(header(r, "Content-Security-Policy"), kContentSecurityPolicy) << path;
   }
+}
+
+TEST_F(AssetServerTest, ClientRoutesGetTheStartPage) {
+  const std::string start = embeddedFiles().read(*embeddedFiles().find("/index.html")).value();
+  for (const char* path : {"/", "/login", "/im", "/im/settings", "/assets", "/%2e%2e%2fetc%2fpasswd"}) {
+    const AssetResponse r = server.serve(path);
+    ASSERT_EQ(r.status, 200) << path;
+    EXPECT_EQ(r.contentType, "text/html; charset=utf-8") << path;
+    EXPECT_EQ(r.body, insertNonce(start, "nonce" + std::to_string(nonces))) << path;
+    EXPECT_NE(header(r, "Content-Security-Policy").find("'nonce-nonce" + std::to_string(nonces) + "'"),
+              std::string::npos);
+  }
+}
+
+TEST(ClientRoute, Rule) {
+  struct Case {
+    const char* path;
+    bool route;
+  };
+  const Case cases[] = {{"/", true},         {"/login", true},       {"/im/!room:server", true},
+                        {"/x.js", false},    {"/a.b/c", true},       {"/im/.hidden", false},
+                        {"relative", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(isClientRoute(c.path), c.route) << c.path;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace {
 
 bool isHtml(std::string_view path) { return contentTypeFor(path) == "text/html"; }
 
+constexpr std::string_view kStartPage = "/index.html";
+
 AssetResponse plain(int status, std::string reason, std::string body, const std::string& policy) {
   AssetResponse response;
   response.status = status;
@@ -27,8 +29,20 @@ AssetServer::AssetServer(const EmbeddedTable& table, std::string policy, std::ve
     : table_(table), policy_(std::move(policy)), shellScriptHashes_(std::move(shellScriptHashes)),
       nonces_(std::move(nonces)) {}
 
+bool isClientRoute(std::string_view path) {
+  if (path.empty() || path.front() != '/') return false;
+  const std::string_view last = path.substr(path.rfind('/') + 1);
+  return last.find('.') == std::string_view::npos;
+}
+
 AssetResponse AssetServer::serve(std::string_view path) const {
   const EmbeddedEntry* entry = table_.find(path);
+  // The client routes with the history API: a reload or a page load at one of
+  // its routes ("/login", "/im") gets the start page, which then shows that route.
+  if (entry == nullptr && isClientRoute(path)) {
+    path = kStartPage;
+    entry = table_.find(path);
+  }
   if (entry == nullptr) return plain(404, "Not Found", "Not Found", policy_);
 
   auto bytes = table_.read(*entry);

@@ -19,6 +19,9 @@ struct AssetResponse {
 };
 
 // Answers requests for the shell's own URL scheme from the embedded table.
+// An absolute path whose last segment has no file extension ("/", "/im/settings").
+bool isClientRoute(std::string_view path);
+
 class AssetServer {
  public:
   using NonceSource = std::function<std::string()>;
@@ -28,7 +31,9 @@ class AssetServer {
   AssetServer(const EmbeddedTable& table, std::string policy, std::vector<std::string> shellScriptHashes,
               NonceSource nonces);
 
-  // `path` is the request path without query or fragment.
+  // `path` is the request path without query or fragment. Files are looked
+  // up exactly; an unknown path without a file extension is a client route
+  // and gets the start page; any other unknown path is 404.
   AssetResponse serve(std::string_view path) const;
 
  private:

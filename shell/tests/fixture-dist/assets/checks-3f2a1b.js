@@ -59,11 +59,18 @@ async function run() {
     assert(marker === 'embedded fixture marker\n', `marker ${JSON.stringify(marker)}`);
     const config = await (await fetch('/config.json')).json();
     assert(config.homeserver.options[0] === 'localhost', 'config.json');
-    for (const path of ['/missing.txt', '/assets/..%2ffixture.txt', '/', '/assets', '/FIXTURE.TXT']) {
+    for (const path of ['/missing.txt', '/assets/..%2ffixture.txt', '/FIXTURE.TXT', '/assets/missing.js']) {
       const response = await fetch(path);
       assert(response.status === 404, `${path} answered ${response.status}`);
     }
-    return 'fixture.txt and config.json served; unknown paths 404';
+    // A reload at a client route gets the start page.
+    for (const path of ['/login', '/im/settings']) {
+      const response = await fetch(path);
+      const html = await response.text();
+      assert(response.status === 200 && html.includes('<title>Veyra shell test page</title>'), `${path}: ${response.status}`);
+      assert(/'nonce-/.test(response.headers.get('content-security-policy')), `${path} without a nonce`);
+    }
+    return 'fixture.txt and config.json served; unknown files 404; routes get the start page';
   });
 
   await check('the release stamp is written first in the head', async () => {
