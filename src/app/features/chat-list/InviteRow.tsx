@@ -15,15 +15,13 @@ export interface InviteRowProps {
   /** The chats list draws direct invites as direct chats; the group list never does. */
   inChatsList: boolean;
   active: boolean;
-  /** Distance from the top of the virtualised list, in px. */
-  offset: number;
   /** Called with the joined room after "Accept". */
   onAccepted: (roomId: string) => void;
 }
 
 type Busy = null | 'accept' | 'decline' | 'block';
 
-export const InviteRow = memo(function InviteRow({ client, roomId, inChatsList, active, offset, onAccepted }: InviteRowProps) {
+export const InviteRow = memo(function InviteRow({ client, roomId, inChatsList, active, onAccepted }: InviteRowProps) {
   const { t } = useTranslation();
   const room = client.getRoom(roomId);
   useRoomSignal(room, INVITE_EVENTS);
@@ -53,7 +51,6 @@ export const InviteRow = memo(function InviteRow({ client, roomId, inChatsList, 
       aria-label={t('chats.invite_from', { name: view.name })}
       tabIndex={active ? 0 : -1}
       data-row-key={`invite:${roomId}`}
-      style={{ transform: `translateY(${offset}px)` }}
       data-room-id={roomId}
     >
       <Avatar

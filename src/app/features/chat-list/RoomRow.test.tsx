@@ -26,7 +26,7 @@ async function directChat(timeline = [messageEvent('!dm:hs', { sender: BOB, body
 }
 
 function row(client: ReturnType<typeof makeClient>, selected = false) {
-  return <RoomRow client={client} roomId="!dm:hs" selected={selected} pinned={false} active offset={0} onSelect={() => {}} onContextMenu={() => {}} />;
+  return <RoomRow client={client} roomId="!dm:hs" selected={selected} pinned={false} active onSelect={() => {}} onContextMenu={() => {}} />;
 }
 
 describe('chat list row', () => {

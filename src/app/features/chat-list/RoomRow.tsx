@@ -42,15 +42,13 @@ export interface RoomRowProps {
   pinned: boolean;
   /** Roving focus: only the active row is in the tab order. */
   active: boolean;
-  /** Distance from the top of the virtualised list, in px. */
-  offset: number;
   onSelect: (roomId: string) => void;
   onContextMenu: (roomId: string, x: number, y: number) => void;
   /** Shows the role badge (group list). */
   showRole?: boolean;
 }
 
-export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned, active, offset, onSelect, onContextMenu, showRole }: RoomRowProps) {
+export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned, active, onSelect, onContextMenu, showRole }: RoomRowProps) {
   const { t, language } = useTranslation();
   const room = client.getRoom(roomId);
   useRoomSignal(room, ROW_EVENTS);
@@ -83,7 +81,6 @@ export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned,
     <button
       type="button"
       className={cx('vy-room-row', selected && 'vy-room-row--selected', unread && 'vy-room-row--unread')}
-      style={{ transform: `translateY(${offset}px)` }}
       aria-current={selected || undefined}
       tabIndex={active ? 0 : -1}
       data-row-key={roomId}

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FocusEvent, type KeyboardEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type FocusEvent, type KeyboardEvent } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import type { MatrixClient } from 'matrix-js-sdk';
 import { InviteRow } from './InviteRow';
@@ -50,23 +50,20 @@ export function nextRowIndex(key: string, current: number, count: number, pageSi
  */
 export function VirtualRoomList({ client, items, selectedRoomId, label, inChatsList, showRole, onSelectRoom, onContextMenu }: VirtualRoomListProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
-  const itemsRef = useRef(items);
-  itemsRef.current = items;
   const [activeKey, setActiveKey] = useState<string | null>(null);
   const focusKey = useRef<string | null>(null);
 
+  // Rows have fixed heights by kind, so positions follow from the items alone
+  // and are recomputed only when the items change.
+  const getItemKey = useCallback((index: number) => items[index]?.key ?? index, [items]);
+  const estimateSize = useCallback((index: number) => (items[index]?.kind === 'invite' ? INVITE_ROW_HEIGHT : ROOM_ROW_HEIGHT), [items]);
   const virtualizer = useVirtualizer({
     count: items.length,
     getScrollElement: () => scrollRef.current,
-    estimateSize: (index) => (itemsRef.current[index]?.kind === 'invite' ? INVITE_ROW_HEIGHT : ROOM_ROW_HEIGHT),
-    getItemKey: (index) => itemsRef.current[index]?.key ?? index,
+    estimateSize,
+    getItemKey,
     overscan: OVERSCAN,
   });
-
-  // Sizes depend on which items are invites; re-measure when the list changes.
-  useLayoutEffect(() => {
-    virtualizer.measure();
-  }, [items, virtualizer]);
 
   // The row in the tab order: the one last focused, else the open room, else the first.
   const keyIndex = activeKey ? items.findIndex((item) => item.key === activeKey) : -1;
@@ -101,8 +98,6 @@ export function VirtualRoomList({ client, items, selectedRoomId, label, inChatsL
     if (key && key !== activeKey) setActiveKey(key);
   };
 
-  const select = useCallback((roomId: string) => onSelectRoom(roomId), [onSelectRoom]);
-
   return (
     <div ref={scrollRef} className="vy-room-list" aria-label={label} role="group" onKeyDown={onKeyDown} onFocus={onFocus}>
       <div className="vy-room-list__inner" style={{ height: virtualizer.getTotalSize() }}>
@@ -110,29 +105,24 @@ export function VirtualRoomList({ client, items, selectedRoomId, label, inChatsL
           const item = items[row.index];
           if (!item) return null;
           const active = row.index === activeIndex;
-          return item.kind === 'invite' ? (
-            <InviteRow
-              key={item.key}
-              client={client}
-              roomId={item.roomId}
-              inChatsList={inChatsList}
-              active={active}
-              offset={row.start}
-              onAccepted={select}
-            />
-          ) : (
-            <RoomRow
-              key={item.key}
-              client={client}
-              roomId={item.roomId}
-              selected={item.roomId === selectedRoomId}
-              pinned={item.pinned}
-              active={active}
-              offset={row.start}
-              showRole={showRole}
-              onSelect={select}
-              onContextMenu={onContextMenu}
-            />
+          // The slot moves; the row inside re-renders only when its own props change.
+          return (
+            <div key={item.key} className="vy-room-list__slot" style={{ transform: `translateY(${row.start}px)` }}>
+              {item.kind === 'invite' ? (
+                <InviteRow client={client} roomId={item.roomId} inChatsList={inChatsList} active={active} onAccepted={onSelectRoom} />
+              ) : (
+                <RoomRow
+                  client={client}
+                  roomId={item.roomId}
+                  selected={item.roomId === selectedRoomId}
+                  pinned={item.pinned}
+                  active={active}
+                  showRole={showRole}
+                  onSelect={onSelectRoom}
+                  onContextMenu={onContextMenu}
+                />
+              )}
+            </div>
           );
         })}
       </div>
