@@ -130,6 +130,24 @@ test.describe('token login', () => {
   });
 });
 
+test.describe('token login with hash routing', () => {
+  test("a token in the page's own query is moved into the route and used once", async ({ page }) => {
+    await page.route('**/config.json', (route) =>
+      route.fulfill({ contentType: 'application/json', body: JSON.stringify({ routing: { hash: true, basename: '/' } }) }),
+    );
+    let tokenLogins = 0;
+    page.on('request', (r) => {
+      if (r.method() === 'POST' && (r.postDataJSON() as { type?: string } | null)?.type === 'm.login.token') tokenLogins += 1;
+    });
+    await page.goto('/?loginToken=handed-over#/login');
+    await expect(page.getByRole('alert').filter({ hasText: 'Token Login' })).toContainText('Invalid login token.');
+    const url = new URL(page.url());
+    expect(url.search).toBe('');
+    expect(url.hash).toBe('#/login?loginToken=handed-over');
+    expect(tokenLogins).toBe(1);
+  });
+});
+
 test.describe('around the form', () => {
   test('several offered servers: a "Sign in to" choice that is remembered', async ({ page }) => {
     await withConfig(page, { options: ['localhost', 'other.test'], allowed: ['localhost', 'other.test'] });
