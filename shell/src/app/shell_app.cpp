@@ -127,7 +127,8 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
   std::unique_ptr<services::SystemOpener> opener =
       config.test.openerLog ? services::makeRecordingOpener(*config.test.openerLog) : services::makeDesktopOpener();
   const std::string iconFile = writeIconFile(config.cacheDirectory, config.window.iconPng);
-  services::ServiceContext context{bridge, resources, *host, *opener, config.updater, config.app.identifier, iconFile};
+  services::ServiceContext context{bridge,           resources,           *host,   *opener, config.updater,
+                                   config.app.productName, config.app.identifier, iconFile};
 
   // Every page of our origins gets the bridge, then each service's script in
   // the order of the services.

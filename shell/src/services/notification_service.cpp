@@ -151,7 +151,8 @@ NotificationService::~NotificationService() = default;
 
 void NotificationService::attach(ServiceContext& context) {
   bridge::Bridge& bridge = context.bridge;
-  appName_ = context.appId;
+  appName_ = context.appName;
+  desktopEntry_ = context.appId;
   iconPath_ = context.iconFile;
   std::weak_ptr<Server> weak = server_;
 
@@ -170,7 +171,7 @@ void NotificationService::attach(ServiceContext& context) {
       g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
       GVariantBuilder hints;
       g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-      g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(appName_.c_str()));
+      g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(desktopEntry_.c_str()));
       if (n.silent) g_variant_builder_add(&hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
       const std::string body = markup ? escapeMarkup(n.body) : n.body;
       server->call(kName, kPath, kName, "Notify",

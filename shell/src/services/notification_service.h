@@ -42,6 +42,7 @@ class NotificationService final : public Service {
   struct Server;
   std::string script_;
   std::string appName_;
+  std::string desktopEntry_;
   std::string iconPath_;
   std::shared_ptr<Server> server_;
 };

@@ -25,6 +25,7 @@ struct ServiceContext {
   host::WebViewHost& host;
   SystemOpener& opener;
   const UpdaterSettings& updater;
+  std::string appName;   // the product name shown to users
   std::string appId;     // the application identifier
   std::string iconFile;  // the application image as a file the desktop can read
 };

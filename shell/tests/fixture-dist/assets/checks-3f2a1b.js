@@ -308,6 +308,16 @@ async function run() {
     return names.join(',');
   });
 
+  await check('download and install also run as separate steps', async () => {
+    const update = await ipc.invoke('plugin:updater|check');
+    await refused(ipc.invoke('plugin:updater|install', { rid: update.rid }), /not been downloaded/);
+    const events = channel();
+    await ipc.invoke('plugin:updater|download', { rid: update.rid, onEvent: events.arg });
+    await ipc.invoke('plugin:updater|install', { rid: update.rid });
+    await refused(ipc.invoke('plugin:updater|install', { rid: 999999 }), /no pending update/);
+    return 'downloaded, then installed';
+  });
+
   await post('/done', '');
   await ipc.invoke('plugin:process|exit', { code: 0 });
 }
