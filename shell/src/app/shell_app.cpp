@@ -159,12 +159,13 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
     host->traceLoading([&trace](const std::string& event, const std::string& uri) { trace.mark(event, uri); });
   }
 
-  const auto tray = host::TrayIcon::create(config.app.identifier, iconFile, config.app.productName);
-  trace.mark("tray");
   host::WindowSettings window = config.window;
   window.url = config.startUrl;
   if (auto created = host->createWindow(window); !created) return created.error();
   trace.mark("window");
+  // The tray icon comes after the window: the web process starts meanwhile.
+  const auto tray = host::TrayIcon::create(config.app.identifier, iconFile, config.app.productName);
+  trace.mark("tray");
   const int status = host->runEventLoop();
   return status;
 }
