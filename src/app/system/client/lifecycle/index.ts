@@ -2,11 +2,14 @@
 export {
   initClient,
   startCryptoEngine,
+  cryptoStoreOwner,
+  CRYPTO_STORE_OWNER_KEY,
   isAccountMismatchError,
   SYNC_STORE_NAME,
   MAX_CLIENT_LISTENERS,
   ACCOUNT_MISMATCH_MESSAGE,
   type InitClientDeps,
+  type CryptoStartDeps,
 } from './initClient';
 export { startClient, wantedPresence, SYNC_START_OPTIONS } from './startClient';
 export {

@@ -6,7 +6,7 @@ import { quietMatrixSdkLogs } from '../../matrix/testing/quietSdk';
 import type { Session } from '../../session/session';
 import { getPageRateLimitGate } from '../gate';
 import type { TokenPersistence } from '../refresh';
-import { ACCOUNT_MISMATCH_MESSAGE, initClient, startCryptoEngine, type InitClientDeps } from './initClient';
+import { ACCOUNT_MISMATCH_MESSAGE, CRYPTO_STORE_OWNER_KEY, cryptoStoreOwner, initClient, startCryptoEngine, type InitClientDeps } from './initClient';
 
 quietMatrixSdkLogs();
 
@@ -129,22 +129,53 @@ describe('client creation', () => {
 
 describe('crypto start with stores of another account', () => {
   const mismatch = () => new Error(`the ${ACCOUNT_MISMATCH_MESSAGE} the account in the constructor: expected @a:hs:DEV, got @b:hs:DEV2`);
+  const me = { getSafeUserId: () => '@me:hs', getDeviceId: () => 'DEV' } as unknown as MatrixClient;
+  const STORES = ['crypto-store', 'matrix-js-sdk::matrix-sdk-crypto', 'matrix-js-sdk::matrix-sdk-crypto-meta'];
 
-  it('deletes the legacy store and both engine stores, then starts once more', async () => {
+  function run(start: () => Promise<void>, stored: string | null = null) {
+    const steps: string[] = [];
+    const storage = new MemoryStorage();
+    if (stored) storage.setItem(CRYPTO_STORE_OWNER_KEY, stored);
+    const deps = {
+      start: vi.fn(async () => {
+        steps.push('start');
+        await start();
+      }),
+      remove: vi.fn(async (name: string) => void steps.push(`delete ${name}`)),
+      storage,
+    };
+    return { steps, storage, deps, done: startCryptoEngine(me, deps) };
+  }
+
+  it('deletes the stores of a previous owner before the engine opens them, and records the new owner', async () => {
+    const { steps, storage, done } = run(async () => {}, cryptoStoreOwner('@other:hs', 'DEV9'));
+    await done;
+    expect(steps).toEqual([...STORES.map((n) => `delete ${n}`), 'start']);
+    expect(storage.getItem(CRYPTO_STORE_OWNER_KEY)).toBe(cryptoStoreOwner('@me:hs', 'DEV'));
+  });
+
+  it('keeps the stores of the same owner', async () => {
+    const { steps, done } = run(async () => {}, cryptoStoreOwner('@me:hs', 'DEV'));
+    await done;
+    expect(steps).toEqual(['start']);
+  });
+
+  it('when the engine itself reports another account, deletes the stores and starts once more', async () => {
     const start = vi.fn().mockRejectedValueOnce(mismatch()).mockResolvedValueOnce(undefined);
-    const removed: string[] = [];
-    await startCryptoEngine({} as MatrixClient, start, async (name) => void removed.push(name));
-    expect(start).toHaveBeenCalledTimes(2);
-    expect(removed.sort()).toEqual(['crypto-store', 'matrix-js-sdk::matrix-sdk-crypto', 'matrix-js-sdk::matrix-sdk-crypto-meta']);
+    const { steps, storage, done } = run(start);
+    await done;
+    expect(steps).toEqual(['start', ...STORES.map((n) => `delete ${n}`), 'start']);
+    expect(storage.getItem(CRYPTO_STORE_OWNER_KEY)).toBe(cryptoStoreOwner('@me:hs', 'DEV'));
   });
 
   it.each([
-    { name: 'a second mismatch', start: vi.fn().mockRejectedValue(mismatch()), calls: 2, deletions: 3 },
-    { name: 'any other failure', start: vi.fn().mockRejectedValue(new Error('quota exceeded')), calls: 1, deletions: 0 },
-  ])('fails on $name', async ({ start, calls, deletions }) => {
-    const remove = vi.fn(async () => {});
-    await expect(startCryptoEngine({} as MatrixClient, start, remove)).rejects.toThrow();
-    expect(start).toHaveBeenCalledTimes(calls);
-    expect(remove).toHaveBeenCalledTimes(deletions);
+    { name: 'a second mismatch', start: () => vi.fn().mockRejectedValue(mismatch()), starts: 2, deletions: 3 },
+    { name: 'any other failure', start: () => vi.fn().mockRejectedValue(new Error('quota exceeded')), starts: 1, deletions: 0 },
+  ])('fails on $name and records no owner', async ({ start, starts, deletions }) => {
+    const { deps, storage, done } = run(start());
+    await expect(done).rejects.toThrow();
+    expect(deps.start).toHaveBeenCalledTimes(starts);
+    expect(deps.remove).toHaveBeenCalledTimes(deletions);
+    expect(storage.getItem(CRYPTO_STORE_OWNER_KEY)).toBeNull();
   });
 });

@@ -4,6 +4,7 @@
 import { IndexedDBCryptoStore, IndexedDBStore, createClient, type MatrixClient } from 'matrix-js-sdk';
 import { VerificationMethod } from 'matrix-js-sdk/lib/types';
 import { installLazyLoadSelfMembershipFix, installMemberProfileFix, installRedactionRecovery } from '../../matrix';
+import { hashId } from '../../observability/hashId';
 import { setCorrelationUser } from '../../observability/reporting';
 import { CRYPTO_ENGINE_DATABASES, CRYPTO_ENGINE_STORE_PREFIX, LEGACY_CRYPTO_STORE_NAME, cryptoCallbacks, ensureCryptoEngineReady } from '../../crypto';
 import { loadPersistedTokenPairFresh, persistRotatedTokens, type Session } from '../../session/session';
@@ -46,21 +47,52 @@ export interface InitClientDeps {
 const sessionTokens: TokenPersistence = { loadPersistedTokenPairFresh, persistRotatedTokens };
 
 /**
+ * Which account and device the crypto engine's stores belong to (hashed),
+ * written after every successful start. The engine reports stores of another
+ * account only after it has opened them, and the connection its failed start
+ * leaves open keeps their deletion waiting until the page's garbage collector
+ * closes it (half a minute and more). Knowing the owner beforehand lets a
+ * changed account delete the stores before anything opens them.
+ */
+export const CRYPTO_STORE_OWNER_KEY = 'veyra_web_crypto_store_owner';
+
+export function cryptoStoreOwner(userId: string, deviceId: string): string {
+  return hashId(`${userId}|${deviceId}`);
+}
+
+export interface CryptoStartDeps {
+  start: (client: MatrixClient) => Promise<void>;
+  remove: (name: string) => Promise<unknown>;
+  /** Where the owner of the stores is kept; none skips the early check. */
+  storage?: Pick<Storage, 'getItem' | 'setItem'> | null;
+}
+
+const deleteCryptoStores = (remove: CryptoStartDeps['remove']) =>
+  Promise.all([LEGACY_CRYPTO_STORE_NAME, ...CRYPTO_ENGINE_DATABASES].map((name) => remove(name)));
+
+/**
  * Starts the crypto engine for the client's user and device. Stores left by
  * another account or device are deleted and the engine is started once more.
  */
-export async function startCryptoEngine(
-  client: MatrixClient,
-  start: (client: MatrixClient) => Promise<void>,
-  remove: (name: string) => Promise<unknown>,
-): Promise<void> {
+export async function startCryptoEngine(client: MatrixClient, { start, remove, storage }: CryptoStartDeps): Promise<void> {
+  const owner = cryptoStoreOwner(client.getSafeUserId(), client.getDeviceId() ?? '');
+  const previousOwner = storage?.getItem(CRYPTO_STORE_OWNER_KEY);
+  if (previousOwner && previousOwner !== owner) {
+    console.warn('[ClientRoot] The crypto stores belong to another account or device; deleting them');
+    await deleteCryptoStores(remove);
+  }
   try {
     await start(client);
   } catch (error) {
     if (!isAccountMismatchError(error)) throw error;
     console.warn('[ClientRoot] The crypto stores belong to another account or device; deleting them and starting again');
-    await Promise.all([LEGACY_CRYPTO_STORE_NAME, ...CRYPTO_ENGINE_DATABASES].map((name) => remove(name)));
+    await deleteCryptoStores(remove);
     await start(client);
+  }
+  try {
+    storage?.setItem(CRYPTO_STORE_OWNER_KEY, owner);
+  } catch {
+    // Storage refused: the engine's own check still catches a change of account.
   }
 }
 
@@ -100,7 +132,11 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
     // 4. Usually already compiled at boot.
     await (deps.ensureCryptoEngineReady ?? ensureCryptoEngineReady)();
     // 5.
-    await startCryptoEngine(client, deps.startCrypto ?? startLibraryCrypto, deps.deleteDatabase ?? ((name) => deleteDatabase(name, idb)));
+    await startCryptoEngine(client, {
+      start: deps.startCrypto ?? startLibraryCrypto,
+      remove: deps.deleteDatabase ?? ((name) => deleteDatabase(name, idb)),
+      storage: deps.localStorage ?? globalThis.localStorage,
+    });
   } catch (error) {
     client.stopClient();
     throw error;
