@@ -167,6 +167,7 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
   const auto tray = host::TrayIcon::create(config.app.identifier, iconFile, config.app.productName);
   trace.mark("tray");
   const int status = host->runEventLoop();
+  for (auto& service : list) service->shutdown();
   return status;
 }
 

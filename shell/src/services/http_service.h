@@ -19,6 +19,7 @@ class HttpService final : public Service {
   ~HttpService() override;
   std::string_view name() const override { return "http"; }
   void attach(ServiceContext& context) override;
+  void shutdown() override { workers_->stopAll(); }
 
  private:
   std::unique_ptr<WorkerThreads> workers_;

@@ -40,6 +40,9 @@ class Service {
   virtual std::string pageScript() const { return {}; }
   // Registers the service's commands with the bridge.
   virtual void attach(ServiceContext&) {}
+  // Stops background work; called when the event loop has ended, while
+  // everything given in attach() still exists.
+  virtual void shutdown() {}
 };
 
 }  // namespace veyra::services

@@ -18,6 +18,7 @@ class UpdaterService final : public Service {
   ~UpdaterService() override;
   std::string_view name() const override { return "updater"; }
   void attach(ServiceContext& context) override;
+  void shutdown() override { workers_->stopAll(); }
 
  private:
   UpdaterSettings settings_;

@@ -30,6 +30,7 @@ function startControl(feed, installTarget, original) {
     const cors = { 'access-control-allow-origin': '*' };
     const path = new URL(req.url, 'http://control').pathname;
     if (req.method === 'GET' && path === '/ping') return res.writeHead(200, cors).end('pong');
+    if (req.method === 'GET' && path === '/hang') return; // never answered
     if (req.method !== 'POST') return res.writeHead(405, cors).end();
     if (path === '/result') {
       const { name, ok, detail } = JSON.parse(body);

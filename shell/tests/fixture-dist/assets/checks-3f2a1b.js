@@ -319,6 +319,8 @@ async function run() {
   });
 
   await post('/done', '');
+  // A transfer still running at exit must not keep the shell alive or crash it.
+  await ipc.invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url: `${control}/hang` } });
   await ipc.invoke('plugin:process|exit', { code: 0 });
 }
 
