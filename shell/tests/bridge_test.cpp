@@ -113,6 +113,15 @@ TEST_F(BridgeTest, UnansweredInvocationsFailTheCall) {
             std::string::npos);
 }
 
+TEST_F(BridgeTest, AHandlerThatThrowsFailsOnlyTheCall) {
+  bridge.registerCommand("plugin:window|monitor_from_point", [](const Invocation& call) {
+    call.resolve(call.args().value("x", 0.0));  // throws for a string
+  });
+  const Json answer = call(message("plugin:window|monitor_from_point", {{"x", "left"}}));
+  EXPECT_NE(answer["error"].get<std::string>().find("invalid arguments"), std::string::npos) << answer;
+  EXPECT_EQ(call(message("plugin:window|monitor_from_point", {{"x", 3.5}})), (Json{{"ok", 3.5}}));
+}
+
 TEST_F(BridgeTest, OnlyTheFirstAnswerCounts) {
   bridge.registerCommand("plugin:process|exit", [](const Invocation& call) {
     call.resolve(1);

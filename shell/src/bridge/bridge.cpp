@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <exception>
 
 #include "bridge/main_thread.h"
 
@@ -118,7 +119,13 @@ void Bridge::handle(std::string_view body, ReplyFn reply) {
     reply(errorReply("command \"" + call.command + "\" is not available in this shell"));
     return;
   }
-  handler->second(Invocation(call.command, std::move(call.args), std::move(reply), mainThread_));
+  const Invocation invocation(call.command, std::move(call.args), std::move(reply), mainThread_);
+  try {
+    handler->second(invocation);
+  } catch (const std::exception& error) {
+    // Malformed arguments from the page must fail the call, not the shell.
+    invocation.reject(std::string("invalid arguments for ") + call.command + ": " + error.what());
+  }
 }
 
 void Bridge::emit(std::uint32_t callbackId, const Json& payload) {
