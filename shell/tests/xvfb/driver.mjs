@@ -9,9 +9,15 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 import { startUpdateFeed } from '../../../tools/update-feed/server.mjs';
-import { runShell, scratchHome, shellEnv, startXvfb } from './harness.mjs';
+import { runShell, scratchHome, shellEnv, startReadyHelper, startSessionBus, startXvfb } from './harness.mjs';
 
-const { values } = parseArgs({ options: { shell: { type: 'string' }, minisign: { type: 'string', default: 'minisign' } } });
+const { values } = parseArgs({
+  options: {
+    shell: { type: 'string' },
+    minisign: { type: 'string', default: 'minisign' },
+    'notification-server': { type: 'string' },
+  },
+});
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 const webVersion = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8')).version;
 
@@ -64,6 +70,8 @@ const xvfb = await startXvfb();
 const home = scratchHome('veyra-xvfb-');
 const feed = await startUpdateFeed({ minisign: values.minisign });
 let control;
+let bus;
+let notifications;
 try {
   // The web view runtime missing: the error dialog, then the process stops.
   {
@@ -84,6 +92,17 @@ try {
   writeFileSync(openerLog, '');
   control = await startControl(feed, installTarget, original);
 
+  // A session bus with a stand-in notification server that logs what it is asked to show.
+  const notificationLog = join(home.root, 'notifications.log');
+  writeFileSync(notificationLog, '');
+  let busEnv = {};
+  if (values['notification-server']) {
+    bus = await startSessionBus(home.root);
+    busEnv = { DBUS_SESSION_BUS_ADDRESS: bus.address };
+    notifications = await startReadyHelper(values['notification-server'], [notificationLog],
+      { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address });
+  }
+
   const env = shellEnv({
     ...home.env,
     DISPLAY: xvfb.display,
@@ -93,6 +112,7 @@ try {
     VEYRA_TEST_UPDATER_PUBKEY: feed.publicKeySetting,
     VEYRA_TEST_START_PATH: `/index.html?control=${encodeURIComponent(control.url)}&web=${encodeURIComponent(webVersion)}`,
     VEYRA_TEST_CONSOLE: '1',
+    ...busEnv,
   });
   const result = await runShell(values.shell, env, { timeoutMs: 240_000 });
   record('the page ran every check and ended the shell through plugin:process|exit',
@@ -104,6 +124,15 @@ try {
     JSON.stringify(opened) === JSON.stringify(['open https://example.org/opened-by-click', 'open https://example.org/opened-by-ctrl-click']),
     JSON.stringify(opened));
   record('the feed was asked at the Linux path', feed.requests.includes('/veyra/appimage/releases/latest.json'));
+  if (notifications) {
+    const shown = readFileSync(notificationLog, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+    const one = shown[0] ?? {};
+    record('a page notification reaches the desktop notification server, escaped and silent',
+      shown.length === 1 && one.summary === 'Alice' && one.body === 'New message from &lt;b&gt;Bob&lt;/b&gt; &amp; co' &&
+        one.suppressSound === true && one.app === 'Veyra' && one.desktopEntry === 'chat.veyra.desktop.test' &&
+        one.icon.endsWith('/icons/veyra.png'),
+      JSON.stringify(shown));
+  }
 
   if (results.some((r) => !r.ok)) {
     console.log('--- shell stdout ---\n' + result.stdout.slice(-6000));
@@ -112,6 +141,8 @@ try {
 } catch (error) {
   record('driver', false, error.stack);
 } finally {
+  await notifications?.stop();
+  await bus?.stop();
   control?.server.close();
   control?.server.closeAllConnections?.();
   await feed.close();

@@ -100,3 +100,46 @@ export function runShell(shell, env, { timeoutMs = 120_000, onStdout } = {}) {
     });
   });
 }
+
+/** A private session bus; resolves once it prints its address. */
+export async function startSessionBus(dir) {
+  const child = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${join(dir, 'bus')}`,
+    '--print-address=1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error('dbus-daemon did not start within 30 s')), 30_000);
+    child.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) {
+        clearTimeout(timer);
+        resolve(text.trim());
+      }
+    });
+    child.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
+  });
+  return { address, stop: () => stopChild(child) };
+}
+
+/** Starts a helper that prints "ready" on stdout when it can be used. */
+export async function startReadyHelper(program, args, env) {
+  const child = spawn(program, args, { env, stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${program} was not ready within 30 s`)), 30_000);
+    child.stdout.on('data', (chunk) => {
+      if (String(chunk).includes('ready')) {
+        clearTimeout(timer);
+        resolve();
+      }
+    });
+    child.once('exit', (code) => reject(new Error(`${program} exited with ${code}`)));
+  });
+  return { stop: () => stopChild(child) };
+}
+
+function stopChild(child) {
+  return new Promise((resolve) => {
+    if (child.exitCode !== null || child.signalCode !== null) return resolve();
+    child.once('exit', resolve);
+    child.kill('SIGTERM');
+  });
+}

@@ -262,6 +262,14 @@ async function run() {
     return before;
   });
 
+  await check('a notification goes to the desktop, with the permission it reports', async () => {
+    assert(Notification.permission === 'granted', `permission ${Notification.permission}`);
+    assert((await Notification.requestPermission()) === 'granted', 'requestPermission');
+    const shown = new Notification('Alice', { body: 'New message from <b>Bob</b> & co', silent: true, icon: '/logo.svg' });
+    assert(shown.title === 'Alice' && shown.body.startsWith('New message'), 'notification fields');
+    return 'sent';
+  });
+
   await check('plugin:updater|check answers nothing for an equal version', async () => {
     await post('/feed', 'none');
     const unpublished = await ipc.invoke('plugin:updater|check');
