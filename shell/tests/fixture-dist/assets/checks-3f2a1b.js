@@ -199,6 +199,13 @@ async function run() {
     return 'pong';
   });
 
+  await check('native HTTP requests can be cancelled', async () => {
+    const rid = await ipc.invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url: `${control}/hang` } });
+    const sending = ipc.invoke('plugin:http|fetch_send', { rid });
+    await ipc.invoke('plugin:http|fetch_cancel', { rid });
+    return refused(sending, /cancelled/);
+  });
+
   await check('frames get no bridge', async () => {
     const frame = document.createElement('iframe');
     frame.src = '/frame.html';
