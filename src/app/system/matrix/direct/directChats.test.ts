@@ -27,6 +27,12 @@ describe('filterValidMDirect', () => {
     { name: 'drops a user whose value is not a list', raw: { [BOB]: '!a:hs' }, content: {}, valid: false },
     { name: 'drops a user left without rooms', raw: { [BOB]: [42] }, content: {}, valid: false },
     { name: 'rejects ids that are too short', raw: { '@:a': ['!:a'] }, content: {}, valid: false },
+    {
+      name: 'accepts room ids without a server part (room version 12)',
+      raw: { [BOB]: ['!4BRMI_U3RorKTm4k12IAg_UNTe7-a02Q-3ftCaQho0c', '! spaced'] },
+      content: { [BOB]: ['!4BRMI_U3RorKTm4k12IAg_UNTe7-a02Q-3ftCaQho0c'] },
+      valid: false,
+    },
     { name: 'null', raw: null, content: {}, valid: false },
     { name: 'an array', raw: [[BOB, '!a:hs']], content: {}, valid: false },
     { name: 'a scalar', raw: 'm.direct', content: {}, valid: false },

@@ -18,8 +18,12 @@ export function looksLikeUserId(value: unknown): value is string {
   return typeof value === 'string' && value.length > 3 && value.startsWith('@') && value.includes(':');
 }
 
+/**
+ * A room id: "!" and more. Room versions from 12 on name rooms by the hash of
+ * their creation event, without the ":server" part older ids carry.
+ */
 export function looksLikeRoomId(value: unknown): value is string {
-  return typeof value === 'string' && value.length > 3 && value.startsWith('!') && value.includes(':');
+  return typeof value === 'string' && value.length > 3 && value.startsWith('!') && !/\s/.test(value);
 }
 
 function isPlainObject(value: unknown): value is Record<string, unknown> {
