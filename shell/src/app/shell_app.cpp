@@ -113,7 +113,10 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
   options.cacheDirectory = config.cacheDirectory;
   options.trustedOrigins = config.origins;
   options.developerTools = config.development;
-  options.consoleToStdout = config.development || config.test.consoleToStdout;
+  // VEYRA_WEB_CONSOLE=1 writes the page's console to stdout (diagnostics).
+  const char* console = std::getenv("VEYRA_WEB_CONSOLE");
+  options.consoleToStdout = config.development || config.test.consoleToStdout ||
+                            (console != nullptr && *console != '\0' && *console != '0');
   auto created = host::GtkWebViewHost::create(options);
   if (!created) return created.error();
   trace.mark("host");
