@@ -54,6 +54,20 @@ describe('room rows', () => {
     expect(view.presenceUserId).toBeUndefined();
   });
 
+  it('the creator of a room of version 12 is its admin, though the power levels do not list them', async () => {
+    const client = makeClient();
+    const room = await makeRoom(client, {
+      myMembership: 'join',
+      name: 'New style',
+      members: [{ userId: ME }, { userId: BOB }, { userId: CAROL }],
+      state: [
+        { type: 'm.room.create', sender: ME, content: { room_version: '12' } },
+        { type: 'm.room.power_levels', content: { users: { [BOB]: 50 } } },
+      ],
+    });
+    expect(roomRowView(client, room, false, t).role).toBe('admin');
+  });
+
   it('a room without messages reads "No messages yet" and takes its time from its last activity', async () => {
     const client = makeClient();
     const room = await makeRoom(client, {

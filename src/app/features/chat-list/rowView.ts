@@ -18,6 +18,7 @@ import {
   eventPreview,
   inviteRowName,
   latestPreviewableEvent,
+  roleForPowerLevel,
   roomRole,
   truncatePreview,
   type RoomPreviewInfo,
@@ -45,6 +46,17 @@ export interface RoomRowView {
   role?: RoomRole;
 }
 
+/**
+ * The user's role in a group. The client's member record knows the creators
+ * of newer room versions, who are not listed in the power levels at all.
+ */
+function ownRole(room: Room, powerLevels: Record<string, unknown> | undefined, userId: string): RoomRole {
+  if (!powerLevels) return 'member';
+  // The client works members' levels out once it has the room's creation event.
+  const member = room.currentState.getStateEvents(EventType.RoomCreate, '') ? room.getMember(userId) : null;
+  return member ? roleForPowerLevel(member.powerLevel) : roomRole(powerLevels, userId);
+}
+
 export function roomRowView(client: MatrixClient, room: Room, isDirect: boolean, t: Translate): RoomRowView {
   const previewEvent = latestPreviewableEvent(room);
   const preview = eventPreview(previewEvent, t);
@@ -61,7 +73,7 @@ export function roomRowView(client: MatrixClient, room: Room, isDirect: boolean,
     preview: { type: preview.type, text },
     previewEvent,
     time: previewEvent?.getTs() ?? lastActiveOf(room),
-    role: isDirect ? undefined : roomRole(powerLevels, client.getSafeUserId()),
+    role: isDirect ? undefined : ownRole(room, powerLevels, client.getSafeUserId()),
   };
 }
 

@@ -88,6 +88,11 @@ export function roomRole(powerLevels: Record<string, unknown> | undefined, userI
   const users = powerLevels.users as Record<string, unknown> | undefined;
   const own = users?.[userId];
   const level = typeof own === 'number' ? own : typeof powerLevels.users_default === 'number' ? powerLevels.users_default : 0;
+  return roleForPowerLevel(level);
+}
+
+/** 100 or more is "Admin", 50 or more "Mod"; room creators of newer room versions stand above every level. */
+export function roleForPowerLevel(level: number): RoomRole {
   if (level >= 100) return 'admin';
   if (level >= 50) return 'mod';
   return 'member';

@@ -1,5 +1,5 @@
 import { useAuthenticatedTheme } from '../../system/state/settings/useTheme';
-import { PageIM } from '../messenger/PageIM';
+import { PageIM } from '../im/PageIM';
 import { ClientRoot } from './ClientRoot';
 import { CrashBoundary } from './CrashBoundary';
 

@@ -1,0 +1,74 @@
+import { useState } from 'react';
+import type { MatrixClient } from 'matrix-js-sdk';
+import { ChatList } from '../../features/chat-list';
+import { useTranslation } from '../../shared/i18n';
+import { SegmentedControl } from '../../shared/ui';
+import { useRoomListSnapshot } from '../../system/state/rooms';
+import { NewGroupMenu, SearchBox, SidebarHeader, type CreateKind } from '../../widgets/chat-sidebar';
+import { NotImplemented } from './SectionPlaceholder';
+
+type GroupsTab = 'my' | 'public';
+
+export interface GroupsPanelProps {
+  client: MatrixClient;
+  selectedRoomId: string | null;
+  onSelectRoom: (roomId: string) => void;
+  onRoomLeft: (roomId: string) => void;
+  onCreate: (kind: CreateKind) => void;
+}
+
+/** The "groups" section: the user's groups with their invites, or the public directory. */
+export function GroupsPanel({ client, selectedRoomId, onSelectRoom, onRoomLeft, onCreate }: GroupsPanelProps) {
+  const { t } = useTranslation();
+  const [tab, setTab] = useState<GroupsTab>('my');
+  const [search, setSearch] = useState('');
+  const [menuOpen, setMenuOpen] = useState(false);
+  // Every joined group counts, archived ones too.
+  const groupCount = useRoomListSnapshot().groupIds.length;
+
+  return (
+    <div className="vy-sidebar">
+      <SidebarHeader
+        title={tab === 'my' ? t('groups.my_groups') : t('groups.public_groups')}
+        subtitle={tab === 'my' ? t('groups.count', { count: groupCount }) : t('groups.discover')}
+      />
+      <div className="vy-groups__tabs">
+        <SegmentedControl<GroupsTab>
+          legend={t('groups.tabs')}
+          hideLegend
+          options={[
+            { value: 'my', label: t('groups.tab_my') },
+            { value: 'public', label: t('groups.tab_public') },
+          ]}
+          value={tab}
+          onChange={setTab}
+        />
+      </div>
+      {tab === 'my' ? (
+        <>
+          <SearchBox value={search} onChange={setSearch} label={t('groups.search_groups')} />
+          <ChatList
+            client={client}
+            kind="groups"
+            searchText={search}
+            selectedRoomId={selectedRoomId}
+            onSelectRoom={onSelectRoom}
+            onRoomLeft={onRoomLeft}
+          />
+        </>
+      ) : (
+        <NotImplemented name="public-groups" />
+      )}
+      <div className="vy-sidebar__bottom">
+        <NewGroupMenu
+          open={menuOpen}
+          onOpenChange={setMenuOpen}
+          onCreate={(kind) => {
+            setMenuOpen(false);
+            onCreate(kind);
+          }}
+        />
+      </div>
+    </div>
+  );
+}

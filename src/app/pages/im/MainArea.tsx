@@ -1,0 +1,72 @@
+import type { MatrixClient } from 'matrix-js-sdk';
+import { MessagesSquare, UserRound } from 'lucide-react';
+import { useTranslation } from '../../shared/i18n';
+import { Icon } from '../../shared/ui';
+import type { InlinePanelProps, MainAreaContent } from '../../system/state/navigation';
+import { ChatArea } from '../../widgets/chat-area';
+import { InlinePanelHost } from '../../widgets/inline-panel';
+import type { ProfilePage, SettingsPage } from './screenState';
+import { NotImplemented } from './SectionPlaceholder';
+
+export interface MainAreaProps {
+  client: MatrixClient;
+  content: MainAreaContent;
+  selectedRoomId: string | null;
+  inlinePanel: string | null;
+  inlinePanelProps: InlinePanelProps;
+  panelStackDepth: number;
+  settingsPage: SettingsPage | null;
+  profilePage: ProfilePage | null;
+  onClosePanel: () => void;
+  onBackPanel: () => void;
+}
+
+function Placeholder({ icon, title, hint }: { icon: typeof MessagesSquare; title: string; hint: string }) {
+  return (
+    <div className="vy-main-empty">
+      <span className="vy-main-empty__icon">
+        <Icon icon={icon} size={40} strokeWidth={1.6} />
+      </span>
+      <h2 className="vy-main-empty__title">{title}</h2>
+      <p className="vy-main-empty__hint">{hint}</p>
+    </div>
+  );
+}
+
+/** The one thing the main area shows, chosen by the navigation rules. */
+export function MainArea(props: MainAreaProps) {
+  const { t } = useTranslation();
+  switch (props.content) {
+    case 'inline-panel':
+      return (
+        <InlinePanelHost
+          client={props.client}
+          type={props.inlinePanel ?? ''}
+          props={props.inlinePanelProps}
+          stackDepth={props.panelStackDepth}
+          onClose={props.onClosePanel}
+          onBack={props.onBackPanel}
+        />
+      );
+    case 'room':
+      return <ChatArea key={props.selectedRoomId} roomId={props.selectedRoomId!} />;
+    case 'settings':
+      return <NotImplemented name={props.settingsPage ?? 'settings'} />;
+    case 'profile':
+      if (props.profilePage === 'edit') return <NotImplemented name="edit-profile" />;
+      if (props.profilePage) return <NotImplemented name={props.profilePage} />;
+      return <Placeholder icon={UserRound} title={t('nav.profile')} hint={t('profile.choose_section')} />;
+    case 'apps':
+      return <NotImplemented name="apps" />;
+    case 'devices':
+      return <NotImplemented name="devices" />;
+    case 'public-preview':
+      return <NotImplemented name="public-preview" />;
+    case 'fullscreen-app':
+      return <NotImplemented name="fullscreen-app" />;
+    case 'anon-browser':
+      return <NotImplemented name="anon-browser" />;
+    default:
+      return <Placeholder icon={MessagesSquare} title={t('chats.select_chat')} hint={t('chats.select_chat_hint')} />;
+  }
+}

@@ -1,0 +1,182 @@
+import { useCallback, useEffect, useState } from 'react';
+import { useStore } from 'zustand';
+import { avatarUrlFromMxc, ownDisplayName, useOwnProfile } from '../../entities/room';
+import { useTranslation } from '../../shared/i18n';
+import { ResizablePanel, cx } from '../../shared/ui';
+import { useMatrixClient } from '../../system/client/lifecycle/clientContext';
+import { logoutClient } from '../../system/client/lifecycle/logout';
+import {
+  chooseMainArea,
+  CHAT_LIST_PANEL_NAME,
+  messengerLayout,
+  navigationStore,
+  PANEL_WIDTH_BIG_STEP,
+  PANEL_WIDTH_DEFAULT,
+  PANEL_WIDTH_MAX,
+  PANEL_WIDTH_MIN,
+  PANEL_WIDTH_STEP,
+  useNavigationStore,
+  type ControlSection,
+  type MessengerViewState,
+} from '../../system/state/navigation';
+import { useBindRoomStores } from '../../system/state/rooms';
+import { ChatSidebar, type CreateKind } from '../../widgets/chat-sidebar';
+import { BottomTabBar } from './BottomTabBar';
+import { ControlRail } from './ControlRail';
+import { GroupsPanel } from './GroupsPanel';
+import { LogoutDialog } from './LogoutDialog';
+import { MainArea } from './MainArea';
+import { ProfileMenu } from './ProfileMenu';
+import { createScreenState } from './screenState';
+import { SectionPlaceholder } from './SectionPlaceholder';
+import { useMessengerActions } from './useMessengerActions';
+import { useRoomKnown } from './useRoomKnown';
+import { useWebAppDeepLink } from './useWebAppDeepLink';
+import { useWindowWidth } from './useWindowWidth';
+import './PageIM.css';
+
+/**
+ * The messenger's main screen: the control rail (or the tab bar on phones),
+ * the section's sidebar and the main area, laid out by the window's width.
+ */
+export function PageIM() {
+  const { t } = useTranslation();
+  const client = useMatrixClient();
+  useBindRoomStores(client);
+  const [screen] = useState(createScreenState);
+  const local = useStore(screen);
+  const nav = useNavigationStore((s) => s);
+  const width = useWindowWidth();
+  const roomKnown = useRoomKnown(client, nav.selectedRoomId);
+  const profile = useOwnProfile(client);
+  const userName = ownDisplayName(profile);
+  const avatarUrl = avatarUrlFromMxc(client, profile.avatarMxc, 80);
+  const [logoutOpen, setLogoutOpen] = useState(false);
+  const actions = useMessengerActions(client, screen);
+
+  useEffect(() => navigationStore.getState().initBrowserHistoryListener(), []);
+  // The apps section keeps the list of open web apps; until it exists a link only switches to it.
+  useWebAppDeepLink(useCallback(() => undefined, []));
+
+  const view: MessengerViewState = {
+    activeSection: nav.activeSection,
+    selectedRoomId: nav.selectedRoomId,
+    selectedRoomKnown: roomKnown,
+    inlinePanel: nav.inlinePanel,
+    anonBrowserOpen: local.anonBrowserOpen,
+    fullScreenAppId: local.fullScreenAppId,
+    publicPreview: local.publicPreview !== null,
+    devicesPageOpen: local.devicesPageOpen,
+    settingsPage: local.settingsPage,
+    profilePage: local.profilePage,
+  };
+  const layout = messengerLayout(width, view);
+  const content = chooseMainArea(view);
+
+  const onSection = useCallback((section: ControlSection) => actions.changeSection(section), [actions]);
+  const onCreate = useCallback((kind: CreateKind) => actions.create(kind), [actions]);
+
+  let sidebar;
+  switch (nav.activeSection) {
+    case 'settings':
+      sidebar = <SectionPlaceholder title={t('nav.settings')} name="settings" />;
+      break;
+    case 'profile':
+      sidebar = (
+        <ProfileMenu
+          userId={profile.userId}
+          userName={userName}
+          avatarUrl={avatarUrl}
+          page={local.profilePage}
+          onPage={local.setProfilePage}
+          onLogout={() => setLogoutOpen(true)}
+        />
+      );
+      break;
+    case 'folders':
+      sidebar = <SectionPlaceholder title={t('nav.folders')} name="folders" />;
+      break;
+    case 'groups':
+      sidebar = (
+        <GroupsPanel
+          client={client}
+          selectedRoomId={nav.selectedRoomId}
+          onSelectRoom={actions.selectRoom}
+          onRoomLeft={actions.roomLeft}
+          onCreate={onCreate}
+        />
+      );
+      break;
+    case 'apps':
+      sidebar = <SectionPlaceholder title={t('nav.apps')} name="apps" />;
+      break;
+    default:
+      sidebar = (
+        <ChatSidebar
+          client={client}
+          searchText={local.searchText}
+          onSearchTextChange={local.setSearchText}
+          archiveView={local.archiveView}
+          onArchiveViewChange={local.setArchiveView}
+          selectedRoomId={nav.selectedRoomId}
+          onSelectRoom={actions.selectRoom}
+          onRoomLeft={actions.roomLeft}
+          newChatMenuOpen={local.newChatMenuOpen}
+          onNewChatMenuOpenChange={local.setNewChatMenuOpen}
+          onCreate={onCreate}
+        />
+      );
+  }
+
+  return (
+    <div
+      className={cx('vy-im', `vy-im--spacing-${layout.spacing}`, layout.showTabBar && 'vy-im--with-tabbar')}
+      data-testid="messenger"
+    >
+      <div className="vy-im__row">
+        {layout.showRail && (
+          <ControlRail
+            activeSection={nav.activeSection}
+            appActive={local.fullScreenAppId !== null}
+            userName={userName}
+            avatarUrl={avatarUrl}
+            onSection={onSection}
+          />
+        )}
+        {layout.showSidebar && (
+          <ResizablePanel
+            className={cx('vy-im__sidebar', layout.sidebarFullWidth && 'vy-im__sidebar--full')}
+            storageName={CHAT_LIST_PANEL_NAME}
+            defaultWidth={PANEL_WIDTH_DEFAULT}
+            minWidth={PANEL_WIDTH_MIN}
+            maxWidth={PANEL_WIDTH_MAX}
+            step={PANEL_WIDTH_STEP}
+            largeStep={PANEL_WIDTH_BIG_STEP}
+            handleLabel={t('common.resize_panel')}
+            resizable={!layout.sidebarFullWidth}
+          >
+            {sidebar}
+          </ResizablePanel>
+        )}
+        {layout.showMainArea && (
+          <main className="vy-im__main">
+            <MainArea
+              client={client}
+              content={content}
+              selectedRoomId={nav.selectedRoomId}
+              inlinePanel={nav.inlinePanel}
+              inlinePanelProps={nav.inlinePanelProps}
+              panelStackDepth={nav.panelStack.length}
+              settingsPage={local.settingsPage}
+              profilePage={local.profilePage}
+              onClosePanel={nav.closeInlinePanel}
+              onBackPanel={nav.goBackPanel}
+            />
+          </main>
+        )}
+      </div>
+      {layout.showTabBar && <BottomTabBar activeSection={nav.activeSection} userName={userName} avatarUrl={avatarUrl} onSection={onSection} />}
+      <LogoutDialog open={logoutOpen} onClose={() => setLogoutOpen(false)} logout={() => logoutClient(client)} />
+    </div>
+  );
+}

@@ -1,0 +1,164 @@
+// The messenger screen on Synapse: chat list order and unread badges, the
+// rail badge, reload, browser Back, the narrow and phone layouts, and the
+// list's keyboard navigation.
+import type { Page } from '@playwright/test';
+import { signIn } from './fixtures/session';
+import type { TestUser } from './fixtures/stack';
+import { expect, test } from './fixtures/test';
+
+async function api<T = Record<string, unknown>>(hsUrl: string, user: TestUser, method: string, path: string, body?: unknown): Promise<T> {
+  const res = await fetch(`${hsUrl}/_matrix/client/v3${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${user.accessToken}`, 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = (await res.json().catch(() => ({}))) as T;
+  if (!res.ok) throw new Error(`${method} ${path} failed: ${res.status} ${JSON.stringify(json)}`);
+  return json;
+}
+
+const enc = encodeURIComponent;
+let txn = 0;
+
+/** A direct chat between `a` and `b`, joined by both and listed in `a`'s m.direct. */
+async function directChat(hsUrl: string, a: TestUser, b: TestUser, direct: Record<string, string[]> = {}): Promise<string> {
+  const { room_id: roomId } = await api<{ room_id: string }>(hsUrl, a, 'POST', '/createRoom', { preset: 'trusted_private_chat', is_direct: true, invite: [b.userId] });
+  await api(hsUrl, b, 'POST', `/join/${enc(roomId)}`, {});
+  direct[b.userId] = [...(direct[b.userId] ?? []), roomId];
+  await api(hsUrl, a, 'PUT', `/user/${enc(a.userId)}/account_data/m.direct`, direct);
+  return roomId;
+}
+
+async function send(hsUrl: string, user: TestUser, roomId: string, body: string): Promise<void> {
+  txn += 1;
+  await api(hsUrl, user, 'PUT', `/rooms/${enc(roomId)}/send/m.room.message/t${Date.now()}-${txn}`, { msgtype: 'm.text', body });
+}
+
+/** Room rows of the open list, top to bottom, by their visible name line. */
+function rowNames(page: Page): Promise<string[]> {
+  return page.$$eval('.vy-room-row', (rows) =>
+    rows
+      .map((row) => ({ top: row.getBoundingClientRect().top, name: row.querySelector('.vy-room-row__name')?.textContent ?? '' }))
+      .sort((a, b) => a.top - b.top)
+      .map((r) => r.name),
+  );
+}
+
+const row = (page: Page, name: string) => page.locator('.vy-room-row', { has: page.locator('.vy-room-row__name', { hasText: name }) });
+
+test('a new message moves the chat to the top with its badge, the rail adds it up, and opening the chat clears both at once', async ({ page, makeUser, hs }) => {
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  const bob = await makeUser('bob', { displayname: 'Bob' });
+  const carol = await makeUser('carol', { displayname: 'Carol' });
+  const direct: Record<string, string[]> = {};
+  const withBob = await directChat(hs.url, alice, bob, direct);
+  await send(hs.url, alice, withBob, 'hi Bob');
+  const withCarol = await directChat(hs.url, alice, carol, direct);
+  await send(hs.url, alice, withCarol, 'hello Carol');
+
+  await signIn(page, hs.url, alice);
+  await expect.poll(() => rowNames(page)).toEqual(['Carol', 'Bob']);
+
+  for (const text of ['one', 'two', 'three']) await send(hs.url, bob, withBob, text);
+  await expect.poll(() => rowNames(page)).toEqual(['Bob', 'Carol']);
+  const bobRow = row(page, 'Bob');
+  await expect(bobRow).toContainText('three');
+  await expect(bobRow.locator('.vy-badge')).toHaveText('3');
+  await expect(page.getByTestId('chats-badge')).toHaveText('3');
+  await expect(page.getByRole('button', { name: 'Chats, 3 unread' })).toBeVisible();
+
+  await bobRow.click();
+  await expect(bobRow.locator('.vy-badge')).toHaveCount(0, { timeout: 500 });
+  await expect(page.getByTestId('chats-badge')).toHaveCount(0, { timeout: 500 });
+  await expect(page.getByTestId('chat-area')).toBeVisible();
+});
+
+test('reload restores the section and the room; Back from a room returns to the list without a new entry', async ({ page, makeUser, hs }) => {
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  const bob = await makeUser('bob', { displayname: 'Bob' });
+  const { room_id: group } = await api<{ room_id: string }>(hs.url, alice, 'POST', '/createRoom', { preset: 'private_chat', name: 'Reload Group' });
+  await send(hs.url, alice, group, 'welcome');
+  await directChat(hs.url, alice, bob);
+  await signIn(page, hs.url, alice);
+
+  await page.getByRole('button', { name: 'Groups', exact: true }).click();
+  await expect(page.getByRole('heading', { name: 'My Groups' })).toBeVisible();
+  await expect(page.getByText('1 group', { exact: true })).toBeVisible();
+  await row(page, 'Reload Group').click();
+  await expect(page.getByTestId('chat-area')).toContainText('Reload Group');
+  expect(new URL(page.url()).hash).toBe(`#/groups/room/${enc(group).replace(/!/g, '%21')}`);
+
+  await page.reload();
+  await expect(page.getByTestId('chat-area')).toContainText('Reload Group', { timeout: 60_000 });
+  await expect(page.getByRole('button', { name: 'Groups', exact: true })).toHaveAttribute('aria-current', 'page');
+
+  // Back from a room: the list entry comes back, and no entry is added.
+  await page.getByRole('button', { name: 'Chats', exact: true }).click();
+  await row(page, 'Bob').click();
+  await expect(page.getByTestId('chat-area')).toBeVisible();
+  const entries = await page.evaluate(() => history.length);
+  await page.goBack();
+  await expect(page.getByText('Select a chat')).toBeVisible();
+  expect(new URL(page.url()).hash).toBe('#/chats');
+  expect(await page.evaluate(() => history.length)).toBe(entries);
+});
+
+test('at 900 px the list and the room take turns; at 600 px the tab bar shows', async ({ page, makeUser, hs }) => {
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  const bob = await makeUser('bob', { displayname: 'Bob' });
+  await directChat(hs.url, alice, bob);
+  await page.setViewportSize({ width: 900, height: 800 });
+  await signIn(page, hs.url, alice);
+
+  const search = page.getByRole('searchbox', { name: 'Search chats' });
+  await expect(search).toBeVisible();
+  await expect(page.getByText('Select a chat')).toHaveCount(0);
+  await row(page, 'Bob').click();
+  await expect(page.getByTestId('chat-area')).toBeVisible();
+  await expect(search).toHaveCount(0);
+  await page.goBack();
+  await expect(search).toBeVisible();
+  await expect(page.getByTestId('chat-area')).toHaveCount(0);
+
+  // A stored room the client does not know keeps the list on screen.
+  await page.evaluate(() => localStorage.setItem('veyra-navigation', JSON.stringify({ state: { activeSection: 'chats', selectedRoomId: '!unknown:localhost' }, version: 0 })));
+  await page.reload();
+  await expect(search).toBeVisible({ timeout: 60_000 });
+
+  await page.setViewportSize({ width: 600, height: 900 });
+  const tabs = page.getByRole('navigation', { name: 'Primary navigation' });
+  await expect(tabs).toBeVisible();
+  await expect(page.getByRole('navigation', { name: 'Sections' })).toHaveCount(0);
+  await expect(tabs.getByRole('button')).toHaveCount(5);
+  for (const name of ['Chats', 'Groups', 'Apps', 'Settings', 'Profile']) await expect(tabs.getByRole('button', { name, exact: true })).toBeVisible();
+  await row(page, 'Bob').click();
+  await expect(page.getByTestId('chat-area')).toBeVisible();
+  await expect(tabs).toHaveCount(0);
+});
+
+test('the list is driven by the keyboard: arrows move between chats, Enter opens one', async ({ page, makeUser, hs }) => {
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  const bob = await makeUser('bob', { displayname: 'Bob' });
+  const carol = await makeUser('carol', { displayname: 'Carol' });
+  const direct: Record<string, string[]> = {};
+  await directChat(hs.url, alice, bob, direct);
+  const withCarol = await directChat(hs.url, alice, carol, direct);
+  await send(hs.url, carol, withCarol, 'latest');
+  await signIn(page, hs.url, alice);
+  await expect.poll(() => rowNames(page)).toEqual(['Carol', 'Bob']);
+
+  await page.getByRole('searchbox', { name: 'Search chats' }).focus();
+  await page.keyboard.press('Tab');
+  await expect(row(page, 'Carol')).toBeFocused();
+  await page.keyboard.press('ArrowDown');
+  await expect(row(page, 'Bob')).toBeFocused();
+  await page.keyboard.press('Enter');
+  await expect(row(page, 'Bob')).toHaveAttribute('aria-current', 'true');
+  await expect(page.getByTestId('chat-area')).toBeVisible();
+
+  // Search narrows the list; nothing found says so.
+  await page.getByRole('searchbox', { name: 'Search chats' }).fill('car');
+  await expect.poll(() => rowNames(page)).toEqual(['Carol']);
+  await page.getByRole('searchbox', { name: 'Search chats' }).fill('zzz');
+  await expect(page.getByText('No chats found')).toBeVisible();
+});
