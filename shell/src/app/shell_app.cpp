@@ -113,7 +113,7 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
   options.cacheDirectory = config.cacheDirectory;
   options.trustedOrigins = config.origins;
   options.developerTools = config.development;
-  // VEYRA_WEB_CONSOLE=1 writes the page's console to stdout (diagnostics).
+  // VEYRA_WEB_CONSOLE=1 copies the page's console to the terminal (diagnostics).
   const char* console = std::getenv("VEYRA_WEB_CONSOLE");
   options.consoleToStdout = config.development || config.test.consoleToStdout ||
                             (console != nullptr && *console != '\0' && *console != '0');

@@ -27,6 +27,23 @@ const record = (name, ok, detail = '') => {
   console.log(`${ok ? 'ok' : 'not ok'} - ${name}${detail ? `: ${detail}` : ''}`);
 };
 
+// Served over loopback http: what the shell's window shows after navigating
+// to another origin. It reports what it can reach, then goes back.
+const FOREIGN_PAGE = `<!doctype html><meta charset="utf-8"><title>foreign</title><script>
+(async () => {
+  const seen = { bridge: typeof window.__VEYRA_IPC__, deliver: typeof window.__VEYRA_IPC_DELIVER__ };
+  try {
+    const answer = await window.webkit.messageHandlers.veyraIpc.postMessage(JSON.stringify({
+      cmd: 'plugin:shell|open', args: { path: 'https://example.org/from-foreign' }, origin: 'veyra://app', secret: '0'.repeat(64) }));
+    seen.raw = JSON.parse(answer);
+  } catch (error) {
+    seen.raw = { error: String(error) };
+  }
+  await fetch('/foreign-result', { method: 'POST', body: JSON.stringify(seen) });
+  location.href = new URLSearchParams(location.search).get('back');
+})();
+</script>`;
+
 // The page's counterpart: results, feed control and checkpoints.
 function startControl(feed, installTarget, original) {
   const state = { done: false, packages: {} };
@@ -37,6 +54,7 @@ function startControl(feed, installTarget, original) {
     const path = new URL(req.url, 'http://control').pathname;
     if (req.method === 'GET' && path === '/ping') return res.writeHead(200, cors).end('pong');
     if (req.method === 'GET' && path === '/hang') return; // never answered
+    if (req.method === 'GET' && path === '/foreign') return res.writeHead(200, { 'content-type': 'text/html' }).end(FOREIGN_PAGE);
     if (req.method !== 'POST') return res.writeHead(405, cors).end();
     if (path === '/result') {
       const { name, ok, detail } = JSON.parse(body);
@@ -56,6 +74,11 @@ function startControl(feed, installTarget, original) {
         record('a verified package replaces the installed AppImage', now.equals(state.packages.newer) && mode === 0o755,
           `mode ${mode.toString(8)}`);
       }
+    } else if (path === '/foreign-result') {
+      const seen = JSON.parse(body);
+      record('a document of another origin gets no bridge, and posing as the shell origin is refused',
+        seen.bridge === 'undefined' && seen.deliver === 'undefined' && /key|origin/.test(seen.raw?.error ?? ''),
+        body);
     } else if (path === '/done') {
       state.done = true;
     }

@@ -51,6 +51,14 @@ function channel() {
   return { frames, arg: `__CHANNEL__:${id}` };
 }
 
+// Back from the foreign page: the last step.
+async function finish() {
+  await post('/done', '');
+  // A transfer still running at exit must not keep the shell alive or crash it.
+  await ipc.invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url: `${control}/hang` } });
+  await ipc.invoke('plugin:process|exit', { code: 0 });
+}
+
 async function run() {
   await check('the page came from the embedded table', async () => {
     assert(location.origin === 'veyra://app', `origin ${location.origin}`);
@@ -333,10 +341,9 @@ async function run() {
     return 'downloaded, then installed';
   });
 
-  await post('/done', '');
-  // A transfer still running at exit must not keep the shell alive or crash it.
-  await ipc.invoke('plugin:http|fetch', { clientConfig: { method: 'GET', url: `${control}/hang` } });
-  await ipc.invoke('plugin:process|exit', { code: 0 });
+  // The driver's page reports what a document of another origin sees, then comes back here.
+  const back = `${location.origin}/index.html?control=${encodeURIComponent(control)}&web=${encodeURIComponent(webVersion)}&phase=finish`;
+  location.href = `${control}/foreign?back=${encodeURIComponent(back)}`;
 }
 
-run().catch((error) => post('/result', { name: 'checks crashed', ok: false, detail: String(error && error.stack) }));
+(params.get('phase') === 'finish' ? finish() : run()).catch((error) => post('/result', { name: 'checks crashed', ok: false, detail: String(error && error.stack) }));
