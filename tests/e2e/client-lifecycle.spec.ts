@@ -3,7 +3,7 @@
 // cache, a session the server ends, and the crypto engine across accounts.
 import type { Page, Route } from '@playwright/test';
 import { test, expect } from './fixtures/test';
-import { loginViaApi, openMessenger, signIn, storageSnapshot, storeSession, waitForMessenger } from './fixtures/session';
+import { loginViaApi, logoutFromMessenger, openMessenger, signIn, storageSnapshot, storeSession, waitForMessenger } from './fixtures/session';
 
 declare global {
   interface Window {
@@ -59,7 +59,6 @@ test.describe('messenger route', () => {
     await page.getByLabel('Password', { exact: true }).fill(user.password);
     await page.getByRole('button', { name: 'Sign In' }).click();
     await waitForMessenger(page);
-    await expect(page.getByTestId('messenger')).toBeVisible();
     const seen = await page.evaluate(() => window.__seen!);
     expect(seen.splashTexts[0]).toBe('Starting secure session');
     expect(seen.messengerAfterSplash).toBe(true);
@@ -80,6 +79,33 @@ test.describe('messenger route', () => {
     await waitForMessenger(page);
   });
 
+  test('with the homeserver check failing, "Continue" still starts the client', async ({ page, makeUser, hs }) => {
+    const user = await makeUser('versions');
+    await storeSession(page, await loginViaApi(hs.url, user));
+    let checks = 0;
+    await page.route('**/_matrix/client/versions', (route) => {
+      checks += 1;
+      return checks <= 2 ? route.abort() : route.continue();
+    });
+    await page.goto('/im');
+    const dialog = page.getByRole('alertdialog', { name: /^Failed to load\. / });
+    await expect(dialog).toBeVisible();
+    await dialog.getByRole('button', { name: 'Continue' }).click();
+    await waitForMessenger(page);
+  });
+
+  test('"Retry" after the crypto engine failed to load starts the client in a new page', async ({ page, makeUser, hs }) => {
+    const user = await makeUser('engine');
+    await storeSession(page, await loginViaApi(hs.url, user));
+    await page.route('**/*.wasm', (route) => route.fulfill({ status: 503, body: 'unavailable' }));
+    await page.goto('/im');
+    const dialog = page.getByRole('alertdialog', { name: /^Failed to load\. / });
+    await expect(dialog).toBeVisible();
+    await page.unroute('**/*.wasm');
+    await dialog.getByRole('button', { name: 'Retry' }).click();
+    await waitForMessenger(page);
+  });
+
   test('a reload with a stored session reaches the messenger without the login screen', async ({ page, makeUser, hs }) => {
     const user = await makeUser('reload');
     await signIn(page, hs.url, user);
@@ -90,15 +116,14 @@ test.describe('messenger route', () => {
     expect(await page.evaluate(() => window.__veyraClient!.getUserId())).toBe(user.userId);
   });
 
-  test('"Logout" in the user menu logs out at the server and leaves nothing behind', async ({ page, makeUser, hs }) => {
+  test('logging out from the profile menu logs out at the server and leaves nothing behind', async ({ page, makeUser, hs }) => {
     const user = await makeUser('menu');
     const session = await signIn(page, hs.url, user);
     const before = await storageSnapshot(page);
     expect(before.databases).toEqual(expect.arrayContaining(['veyra-web-secure-storage', 'matrix-js-sdk::matrix-sdk-crypto']));
     expect(before.localStorage.some((k) => k.startsWith('veyra_web_secure:'))).toBe(true);
 
-    await page.getByTestId('user-menu').click();
-    await page.getByRole('menuitem', { name: 'Logout' }).click();
+    await logoutFromMessenger(page);
     await expectSignedOutAndEmpty(page);
 
     // The server forgot the device.
@@ -134,9 +159,10 @@ test.describe('messenger route', () => {
     page.on('request', (request) => {
       if (request.url().includes('/_matrix/client/v3/sync')) syncs.push(request.url());
     });
+    const reloaded = page.waitForEvent('load');
     await clearCache.click();
     release();
-    await page.waitForEvent('load');
+    await reloaded;
     await waitForMessenger(page);
     expect(await page.evaluate(() => window.__veyraClient!.getUserId())).toBe(user.userId);
     expect(syncs.length).toBeGreaterThan(0);
@@ -186,8 +212,7 @@ test.describe('crypto engine', () => {
     const a = await signIn(page, hs.url, first);
     await ownDeviceKeysUploaded(page, hs.url, a);
 
-    await page.getByTestId('user-menu').click();
-    await page.getByRole('menuitem', { name: 'Logout' }).click();
+    await logoutFromMessenger(page);
     await expect(page.getByTestId('login-screen')).toBeVisible();
 
     const b = await signIn(page, hs.url, second);

@@ -7,7 +7,7 @@ import { startHomeserver, type StartedHomeserver } from '../../tools/homeserver/
 import { startRecordingProxy } from '../../tools/recording-proxy/recordingProxy.mjs';
 import { test, expect } from './fixtures/test';
 import { createUser, E2E_CACHE, uniqueName } from './fixtures/stack';
-import { loginViaApi, openMessenger, signIn, storageSnapshot, storeSession, waitForMessenger } from './fixtures/session';
+import { loginViaApi, logoutFromMessenger, openMessenger, signIn, storageSnapshot, storeSession, waitForMessenger } from './fixtures/session';
 
 async function dedicatedHomeserver(name: string, options: Parameters<typeof startHomeserver>[0] = {}): Promise<StartedHomeserver> {
   return startHomeserver({ port: 0, dataDir: join(E2E_CACHE, `${name}-${uniqueName()}`), fresh: true, ...options });
@@ -153,8 +153,7 @@ test.describe('offline logout', () => {
       await signIn(page, hs.url, user);
       await hs.stop();
 
-      await page.getByTestId('user-menu').click();
-      await page.getByRole('menuitem', { name: 'Logout' }).click();
+      await logoutFromMessenger(page);
       await expect(page.getByTestId('login-screen')).toBeVisible({ timeout: 30_000 });
       expect(new URL(page.url()).pathname).toBe('/login');
       await expect.poll(() => storageSnapshot(page)).toEqual({ localStorage: [], sessionStorage: [], databases: [] });

@@ -3,6 +3,7 @@ import { useHref, useNavigate } from 'react-router';
 import { useStore } from 'zustand';
 import { LOGIN_PATH } from '../../shared/routes/paths';
 import { MatrixClientContext } from '../../system/client/lifecycle/clientContext';
+import { cryptoEngineLoadFailed } from '../../system/crypto/cryptoEngine';
 import { setLoginPageHref } from '../../system/client/lifecycle/loginPage';
 import type { ClientRootController } from './clientRootController';
 import { clientRootView } from './clientRootController';
@@ -36,7 +37,11 @@ export function ClientRoot({ children, controller = pageClientRoot() }: { childr
           stage={view.stage}
           error={view.error}
           client={view.client}
-          onRetry={() => controller.retry()}
+          onRetry={() => {
+            // A crypto engine that failed to load can only load again in a new page.
+            if (view.stage === 'create' && cryptoEngineLoadFailed()) window.location.reload();
+            else controller.retry();
+          }}
           onContinue={() => controller.continueWithoutVersions()}
         />
       );

@@ -15,9 +15,25 @@ export const LEGACY_CRYPTO_STORE_NAME = 'crypto-store';
 
 type LoadEngine = () => Promise<void>;
 
+let moduleLoadFailed = false;
+
 async function loadEngineModule(): Promise<void> {
-  const engine = await import('@matrix-org/matrix-sdk-crypto-wasm');
-  await engine.initAsync();
+  try {
+    const engine = await import('@matrix-org/matrix-sdk-crypto-wasm');
+    await engine.initAsync();
+  } catch (error) {
+    moduleLoadFailed = true;
+    throw error;
+  }
+}
+
+/**
+ * True once the engine's module failed to load in this page. The module keeps
+ * its first load for the life of the page, failed or not, so only a new page
+ * can load it again.
+ */
+export function cryptoEngineLoadFailed(): boolean {
+  return moduleLoadFailed;
 }
 
 /**

@@ -1,5 +1,6 @@
 export {
   ensureCryptoEngineReady,
+  cryptoEngineLoadFailed,
   createEngineLoader,
   CRYPTO_ENGINE_DATABASES,
   CRYPTO_ENGINE_STORE_PREFIX,
