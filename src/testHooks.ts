@@ -15,5 +15,6 @@ declare global {
 }
 
 export function installTestHooks(): void {
-  window.__veyraTest = { secureStorage, session };
+  // Other modules may have added their own hooks already.
+  window.__veyraTest = Object.assign(window.__veyraTest ?? {}, { secureStorage, session });
 }

@@ -18,3 +18,4 @@ export * from './permalinks';
 export * from './systemRows';
 export * from './hooks';
 export * from './render';
+export * from './media';

@@ -1,0 +1,157 @@
+// The send and edit models of the composer, over the page's per-room drafts.
+import { useCallback, useEffect, useState } from 'react';
+import { ClientEvent, RoomEvent, RoomStateEvent, type MatrixClient, type MatrixEvent, type Room } from 'matrix-js-sdk';
+import { getAcceptedEdit, getEditedContent, type EditsMap } from '../../entities/message';
+import { composerBusy, composerDrafts, setBusy, useComposerBusy, useComposerDraft } from './composerStore';
+import {
+  buildTextMessageContent,
+  decideEditSave,
+  getConfirmedEventId,
+  getEditCurrentText,
+  getMessageSendBlockReason,
+  getTextToSend,
+  replyTargetFromEvent,
+  type MessageSendBlockReason,
+} from './rules';
+
+/** Why sending is blocked in `room` right now; follows sync, membership and member changes. */
+export function useSendBlockReason(client: MatrixClient, room: Room | null, isDirect: boolean): MessageSendBlockReason | null {
+  const compute = useCallback(() => getMessageSendBlockReason(client, room, isDirect), [client, room, isDirect]);
+  const [reason, setReason] = useState(compute);
+  useEffect(() => {
+    const update = () => setReason(compute());
+    update();
+    client.on(ClientEvent.Sync, update);
+    client.on(RoomEvent.MyMembership, update);
+    client.on(RoomStateEvent.Members, update);
+    return () => {
+      client.removeListener(ClientEvent.Sync, update);
+      client.removeListener(RoomEvent.MyMembership, update);
+      client.removeListener(RoomStateEvent.Members, update);
+    };
+  }, [client, compute]);
+  return reason;
+}
+
+export interface SendModel {
+  text: string;
+  setText: (text: string) => void;
+  isSending: boolean;
+  hasMessage: boolean;
+  sendBlockedReason: MessageSendBlockReason | null;
+  /** Resolves once the send finished (or did not start). */
+  sendMessage: () => Promise<void>;
+}
+
+export function useSendMessage(client: MatrixClient, room: Room | null, isDirect: boolean): SendModel {
+  const roomId = room?.roomId ?? null;
+  const draft = useComposerDraft(roomId);
+  const isSending = useComposerBusy('sending', roomId);
+  const sendBlockedReason = useSendBlockReason(client, room, isDirect);
+
+  const setText = useCallback((text: string) => roomId && composerDrafts.getState().setText(roomId, text), [roomId]);
+
+  const sendMessage = useCallback(async () => {
+    if (!room || sendBlockedReason) return;
+    const id = room.roomId;
+    const drafts = composerDrafts.getState();
+    const current = drafts.drafts[id];
+    const typed = (current?.text ?? '').trim();
+    const toSend = getTextToSend(typed);
+    if (toSend === null || isRoomBusy('sending', id)) return;
+    const replyEvent = current?.replyToEventId ? room.findEventById(current.replyToEventId) : undefined;
+    const reply = replyEvent ? replyTargetFromEvent(replyEvent) : null;
+    setBusy('sending', id, true);
+    drafts.takeTextForSend(id);
+    try {
+      const response = await client.sendMessage(id, buildTextMessageContent(toSend, { roomId: id, reply }) as never);
+      getConfirmedEventId(response);
+      composerDrafts.getState().sendSucceeded(id);
+    } catch (err) {
+      console.warn('Failed to send message:', err);
+      composerDrafts.getState().sendFailed(id, typed);
+    } finally {
+      setBusy('sending', id, false);
+    }
+  }, [client, room, sendBlockedReason]);
+
+  return {
+    text: draft.text,
+    setText,
+    isSending,
+    hasMessage: draft.text.trim() !== '',
+    sendBlockedReason,
+    sendMessage,
+  };
+}
+
+// Read outside React: the flag may have changed since the last render.
+function isRoomBusy(kind: 'sending' | 'savingEdit', roomId: string): boolean {
+  return composerBusy.getState()[kind].has(roomId);
+}
+
+export interface EditModel {
+  isEditing: boolean;
+  isSavingEdit: boolean;
+  editText: string;
+  /** The event being edited, when it is loaded. */
+  editedEvent: MatrixEvent | null;
+  startEdit: (event: MatrixEvent) => void;
+  cancelEdit: () => void;
+  setEditText: (text: string) => void;
+  saveEdit: () => Promise<void>;
+}
+
+/** The edit bar's model; `edits` is the snapshot's edits map, so an edit starts from the text shown. */
+export function useEditMessage(client: MatrixClient, room: Room | null, edits: EditsMap): EditModel {
+  const roomId = room?.roomId ?? null;
+  const draft = useComposerDraft(roomId);
+  const isSavingEdit = useComposerBusy('savingEdit', roomId);
+  const edit = draft.edit;
+  const editedEvent = edit && room ? (room.findEventById(edit.eventId) ?? null) : null;
+
+  const startEdit = useCallback(
+    (event: MatrixEvent) => {
+      const id = event.getId();
+      if (!roomId || !id) return;
+      composerDrafts.getState().startEdit(roomId, id, getEditCurrentText(event, getEditedContent(getAcceptedEdit(event, edits))));
+    },
+    [roomId, edits],
+  );
+  const cancelEdit = useCallback(() => roomId && composerDrafts.getState().endEdit(roomId), [roomId]);
+  const setEditText = useCallback((text: string) => roomId && composerDrafts.getState().setEditText(roomId, text), [roomId]);
+
+  const saveEdit = useCallback(async () => {
+    if (!room) return;
+    const id = room.roomId;
+    const current = composerDrafts.getState().drafts[id]?.edit;
+    const event = current ? room.findEventById(current.eventId) : undefined;
+    if (!current || !event || isRoomBusy('savingEdit', id)) return;
+    const decision = decideEditSave(event, current.text, getEditedContent(getAcceptedEdit(event, edits)));
+    if (decision.action === 'none') return;
+    if (decision.action === 'close') {
+      composerDrafts.getState().endEdit(id);
+      return;
+    }
+    setBusy('savingEdit', id, true);
+    try {
+      await client.sendMessage(id, decision.content as never);
+      composerDrafts.getState().endEdit(id);
+    } catch (err) {
+      console.warn('Failed to edit message:', err);
+    } finally {
+      setBusy('savingEdit', id, false);
+    }
+  }, [client, room, edits]);
+
+  return {
+    isEditing: edit !== null,
+    isSavingEdit,
+    editText: edit?.text ?? '',
+    editedEvent,
+    startEdit,
+    cancelEdit,
+    setEditText,
+    saveEdit,
+  };
+}

@@ -1,0 +1,342 @@
+// The chat area of the selected room, top to bottom: header, member card,
+// jump-to-date form or compact app panel, conference banner, then either
+// the threads view or the timeline with, below it, the reply preview, the
+// decryption banner, the open inline form and the composer (or edit bar).
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { MatrixClient, MatrixEvent, Room } from 'matrix-js-sdk';
+import {
+  ENABLE_ENCRYPTION_CONTENT,
+  composerDrafts,
+  getReplyPreview,
+  insertAtSelection,
+  useAutoBackupRestore,
+  useBackupKeyOnDevice,
+  useEditMessage,
+  useRoomMessages,
+  useSendMessage,
+  useTypingIndicator,
+  useTypingStatusUpdater,
+  useComposerDraft,
+} from '../../features/messaging';
+import {
+  contentBody,
+  createSystemRowContext,
+  eventContent,
+  useDecryptionErrors,
+  useFilteredMessages,
+  useTimelineRows,
+  type VeyraEmotion,
+} from '../../entities/message';
+import { useTranslation } from '../../shared/i18n';
+import { useScreenSize } from '../../shared/screen-size';
+import { Spinner } from '../../shared/ui';
+import { useMatrixClient } from '../../system/client/lifecycle/clientContext';
+import { navigationStore } from '../../system/state/navigation';
+import { useSetting } from '../../system/state/settings';
+import { ChatHeader, ChatSearchBar } from '../chat-header';
+import { copyText, type BubbleActions } from '../message-bubble';
+import { EditMessageBar, EmotionForm, MessageInput, ReplyPreview } from '../message-input';
+import { NO_INLINE_FORM, decryptionBannerKind, readNoteDismissed, toggleInlineForm, writeNoteDismissed, type ChatInlineForm, type InlineFormState } from './chatAreaRules';
+import { DecryptionBanner } from './DecryptionBanner';
+import { MemberMiniCard } from './MemberMiniCard';
+import { MessageContextMenu, type MessageContextMenuState } from './MessageContextMenu';
+import { getChatAreaSlots } from './slots';
+import { Timeline, type TimelineHandle } from './Timeline';
+import { installChatAreaTestHooks } from './testHooks';
+import { drawableItems } from './timelineRows';
+import { useRoom, useRoomFacts } from './useRoomFacts';
+import './ChatArea.css';
+
+if (__VEYRA_TEST_HOOKS__) installChatAreaTestHooks();
+
+export interface ChatAreaProps {
+  roomId: string;
+}
+
+export function ChatArea({ roomId }: ChatAreaProps) {
+  const client = useMatrixClient();
+  const room = useRoom(client, roomId);
+  if (!room) {
+    return (
+      <section className="vy-chat-area vy-chat-area--pending" data-testid="chat-area">
+        <Spinner />
+      </section>
+    );
+  }
+  return <ChatAreaView client={client} room={room} />;
+}
+
+/** While an inline form is open, Escape anywhere closes it and goes no further. */
+function useEscapeCloses(open: boolean, close: () => void): void {
+  useEffect(() => {
+    if (!open) return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      e.preventDefault();
+      e.stopPropagation();
+      close();
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [open, close]);
+}
+
+function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
+  const { t } = useTranslation();
+  const slots = getChatAreaSlots();
+  const myUserId = client.getSafeUserId();
+  const narrow = useScreenSize() === 'Mobile';
+  const [sendOnEnter] = useSetting('sendOnEnter');
+  const facts = useRoomFacts(client, room);
+  const roomId = room.roomId;
+
+  // Frame state of this room; cleared when another room is shown.
+  const [inline, setInline] = useState<InlineFormState>(NO_INLINE_FORM);
+  const [memberCard, setMemberCard] = useState<string | null>(null);
+  const [search, setSearch] = useState<{ open: boolean; text: string }>({ open: false, text: '' });
+  const [threadsOpen, setThreadsOpen] = useState(false);
+  const [menu, setMenu] = useState<MessageContextMenuState | null>(null);
+  useLayoutEffect(() => {
+    setInline(NO_INLINE_FORM);
+    setMemberCard(null);
+    setSearch({ open: false, text: '' });
+    setThreadsOpen(false);
+    setMenu(null);
+  }, [roomId]);
+
+  const messages = useRoomMessages(client, room);
+  const { snapshot, model } = messages;
+  const shown = useFilteredMessages(snapshot.messages, search.open ? search.text : '', snapshot.editsMap);
+  const rows = useTimelineRows(shown);
+  const items = useMemo(() => drawableItems(rows, createSystemRowContext(room, facts.isDirect)), [rows, room, facts.isDirect]);
+  const showsDecryptionErrors = useDecryptionErrors(facts.isEncrypted, snapshot.messages);
+
+  const [backupKeyOnDevice, setBackupKeyOnDevice] = useBackupKeyOnDevice(client);
+  const restore = useAutoBackupRestore(client, showsDecryptionErrors);
+  const [noteDismissed, setNoteDismissed] = useState(() => readNoteDismissed(myUserId));
+
+  const send = useSendMessage(client, room, facts.isListedDirect);
+  const edit = useEditMessage(client, room, snapshot.editsMap);
+  const draft = useComposerDraft(roomId);
+  const setTyping = useTypingStatusUpdater(client, roomId);
+  const typingNames = useTypingIndicator(client, room, t('chat.someone'));
+
+  const timeline = useRef<TimelineHandle>(null);
+  const field = useRef<HTMLTextAreaElement>(null);
+  const pendingCaret = useRef<number | null>(null);
+
+  const toggleForm = useCallback((form: ChatInlineForm) => setInline((s) => toggleInlineForm(s, form)), []);
+  const closeForm = useCallback(() => setInline(NO_INLINE_FORM), []);
+  useEscapeCloses(inline.form !== null, closeForm);
+
+  const focusField = () => requestAnimationFrame(() => field.current?.focus());
+
+  // Latest values for the bubble actions, which stay one object per room.
+  const latest = useRef({ edit, model });
+  latest.current = { edit, model };
+  const actions = useMemo<BubbleActions>(
+    () => ({
+      openContextMenu: (event: MatrixEvent, point) => {
+        const id = event.getId();
+        if (!id) return;
+        setMenu({ eventId: id, x: point.x, y: point.y, text: contentBody(eventContent(event)), isOwn: event.getSender() === myUserId });
+      },
+      reply: (event: MatrixEvent) => {
+        const id = event.getId();
+        if (!id) return;
+        composerDrafts.getState().setReplyTarget(roomId, id);
+        focusField();
+      },
+      toggleReaction: (eventId, key) => void latest.current.model.sendReaction(eventId, key),
+      openMemberCard: (userId) => setMemberCard(userId),
+      vote: (pollId, answerId) => void latest.current.model.sendPollVote(pollId, answerId),
+      jumpToEvent: (eventId) => void timeline.current?.jumpToEvent(eventId),
+    }),
+    [roomId, myUserId],
+  );
+
+  const onTextChange = (text: string) => {
+    send.setText(text);
+    setTyping(text.trim() !== '');
+  };
+  const onSend = async () => {
+    if (!send.hasMessage) return;
+    setTyping(false);
+    timeline.current?.scrollToEnd();
+    await send.sendMessage();
+    focusField();
+  };
+
+  const chooseEmotion = (emotion: VeyraEmotion) => {
+    const el = field.current;
+    const current = composerDrafts.getState().drafts[roomId]?.text ?? '';
+    const next = insertAtSelection(current, emotion.shortcode, el?.selectionStart, el?.selectionEnd);
+    send.setText(next.text);
+    pendingCaret.current = next.caret;
+    closeForm();
+  };
+  useLayoutEffect(() => {
+    const caret = pendingCaret.current;
+    const el = field.current;
+    if (caret === null || !el) return;
+    pendingCaret.current = null;
+    el.focus();
+    el.setSelectionRange(caret, caret);
+  });
+
+  const enableEncryption = async () => {
+    try {
+      await client.sendStateEvent(roomId, 'm.room.encryption' as never, { ...ENABLE_ENCRYPTION_CONTENT } as never, '');
+    } catch (err) {
+      console.warn('Failed to enable encryption:', err);
+      throw err;
+    }
+  };
+
+  const menuEvent = menu ? room.findEventById(menu.eventId) : undefined;
+  const replyEvent = draft.replyToEventId ? room.findEventById(draft.replyToEventId) : undefined;
+  const replyPreview = replyEvent && !edit.isEditing
+    ? getReplyPreview(room.getMember(replyEvent.getSender() ?? '')?.name, replyEvent.getSender() ?? '', contentBody(eventContent(replyEvent)))
+    : null;
+  const bannerKind = decryptionBannerKind({
+    isEncrypted: facts.isEncrypted,
+    showsDecryptionErrors,
+    recoveryFormOpen: inline.form === 'recoveryKey',
+    noteDismissed,
+    backupKeyOnDevice,
+    restoreDone: restore.restoreDone,
+  });
+
+  const { ThreadsView, JumpToDateForm, PollForm, RecoveryKeyForm, ConferenceBanner, HeaderActions, CompactPanel, DeviceStatus, uploadFiles } = slots;
+  const nav = navigationStore.getState();
+
+  return (
+    <section className="vy-chat-area" aria-label={room.name} data-testid="chat-area" data-room-id={roomId}>
+      <ChatHeader
+        client={client}
+        room={room}
+        isDirect={facts.isDirect}
+        typingNames={typingNames}
+        narrow={narrow}
+        onBack={() => nav.selectRoom(null)}
+        onOpenInfo={() => nav.openInlinePanel('room-info', { roomId })}
+        searchOpen={search.open}
+        onToggleSearch={() => setSearch((s) => (s.open ? { open: false, text: '' } : { open: true, text: '' }))}
+        onOpenThreads={ThreadsView ? () => setThreadsOpen((o) => !o) : undefined}
+        onJumpToDate={JumpToDateForm ? () => toggleForm('jumpToDate') : undefined}
+        onOpenAutoDelete={() => nav.openInlinePanel('auto-delete', { roomId })}
+        actionsSlot={HeaderActions ? <HeaderActions client={client} room={room} /> : undefined}
+      />
+      {search.open && (
+        <ChatSearchBar value={search.text} onChange={(text) => setSearch({ open: true, text })} onClose={() => setSearch({ open: false, text: '' })} />
+      )}
+      {memberCard && (
+        <MemberMiniCard
+          client={client}
+          room={room}
+          userId={memberCard}
+          canStartChat={!facts.isDirect}
+          onClose={() => setMemberCard(null)}
+          onOpenProfile={() => nav.openInlinePanel('user-profile', { userId: memberCard, roomId })}
+          onStartChat={() => nav.openInlinePanel('create-room', { roomType: 'dm', userId: memberCard })}
+        />
+      )}
+      {inline.form === 'jumpToDate' && JumpToDateForm && (
+        <JumpToDateForm client={client} room={room} onClose={closeForm} onJump={(id) => void timeline.current?.jumpToEvent(id)} />
+      )}
+      {inline.form === 'veyrasysCompact' && CompactPanel && inline.compactAppId && inline.compactPanelId && (
+        <CompactPanel client={client} room={room} appId={inline.compactAppId} panelId={inline.compactPanelId} onClose={closeForm} />
+      )}
+      {ConferenceBanner && <ConferenceBanner client={client} room={room} />}
+      {threadsOpen && ThreadsView ? (
+        <ThreadsView client={client} room={room} onClose={() => setThreadsOpen(false)} />
+      ) : (
+        <>
+          <Timeline
+            ref={timeline}
+            client={client}
+            room={room}
+            myUserId={myUserId}
+            items={items}
+            snapshot={snapshot}
+            actions={actions}
+            canLoadOlder={messages.canLoadOlder}
+            isLoadingOlder={messages.isLoadingOlder}
+            isLoadingHistory={messages.isLoadingHistory}
+            onLoadOlder={() => void model.loadOlder()}
+            loadUntilEvent={(id) => model.loadUntilEvent(id)}
+            emptyText={search.open && search.text.trim() !== '' ? t('chat.no_search_results') : t('chat.no_messages')}
+          />
+          <div className="vy-chat-area__bottom">
+            {replyPreview && <ReplyPreview preview={replyPreview} onCancel={() => composerDrafts.getState().setReplyTarget(roomId, null)} />}
+            {bannerKind && (
+              <DecryptionBanner
+                kind={bannerKind}
+                onEnterKey={RecoveryKeyForm ? () => toggleForm('recoveryKey') : undefined}
+                onDismiss={() => {
+                  writeNoteDismissed(myUserId);
+                  setNoteDismissed(true);
+                }}
+              />
+            )}
+            {inline.form === 'recoveryKey' && RecoveryKeyForm && (
+              <RecoveryKeyForm
+                client={client}
+                room={room}
+                onClose={closeForm}
+                onRestored={() => {
+                  setBackupKeyOnDevice(true);
+                  restore.markRestoreDone();
+                }}
+              />
+            )}
+            {inline.form === 'emotion' && <EmotionForm onChoose={chooseEmotion} onClose={closeForm} />}
+            {inline.form === 'poll' && PollForm && <PollForm client={client} room={room} onClose={closeForm} />}
+            {edit.isEditing ? (
+              <EditMessageBar
+                key={draft.edit?.eventId}
+                text={edit.editText}
+                original={edit.editedEvent ? contentBody(eventContent(edit.editedEvent)) : ''}
+                saving={edit.isSavingEdit}
+                onChange={edit.setEditText}
+                onSave={() => void edit.saveEdit()}
+                onCancel={edit.cancelEdit}
+              />
+            ) : (
+              <MessageInput
+                ref={field}
+                text={send.text}
+                onTextChange={onTextChange}
+                onSend={() => void onSend()}
+                isSending={send.isSending}
+                blockReason={send.sendBlockedReason}
+                sendOnEnter={sendOnEnter}
+                isEncrypted={facts.isEncrypted}
+                onEnableEncryption={enableEncryption}
+                narrow={narrow}
+                emotionOpen={inline.form === 'emotion'}
+                onToggleEmotion={() => toggleForm('emotion')}
+                onToggleRecoveryKey={RecoveryKeyForm ? () => toggleForm('recoveryKey') : undefined}
+                recoveryKeyUrgent={showsDecryptionErrors && !backupKeyOnDevice}
+                onTogglePoll={PollForm ? () => toggleForm('poll') : undefined}
+                onPasteFiles={uploadFiles ? (files) => uploadFiles(client, room, files) : undefined}
+                securitySlot={facts.isDirect && DeviceStatus ? <DeviceStatus client={client} room={room} /> : undefined}
+              />
+            )}
+          </div>
+        </>
+      )}
+      <MessageContextMenu
+        state={menu}
+        onClose={() => setMenu(null)}
+        onReact={(emotion) => menu && void model.sendReaction(menu.eventId, emotion.emoji)}
+        onReply={() => menuEvent && actions.reply(menuEvent)}
+        onCopy={() => {
+          if (!menu) return;
+          void copyText(menu.text).then((ok) => ok || console.warn('[ChatArea] Failed to copy message text'));
+        }}
+        onEdit={() => menuEvent && edit.startEdit(menuEvent)}
+      />
+    </section>
+  );
+}

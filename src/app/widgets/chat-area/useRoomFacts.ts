@@ -1,0 +1,56 @@
+// Facts about the shown room that the frame redraws on: the room itself
+// (it may arrive after the chat area opens), whether it is a direct chat,
+// whether it is encrypted.
+import { useEffect, useReducer, useState } from 'react';
+import { ClientEvent, EventType, RoomEvent, RoomStateEvent, type MatrixClient, type MatrixEvent, type Room, type RoomState } from 'matrix-js-sdk';
+import { DMRoomMap, isEffectiveDMRoom } from '../../system/matrix';
+
+/** The room with this id, once the client knows it. */
+export function useRoom(client: MatrixClient, roomId: string): Room | null {
+  const [room, setRoom] = useState(() => client.getRoom(roomId));
+  useEffect(() => {
+    setRoom(client.getRoom(roomId));
+    const onRoom = (r: Room) => r.roomId === roomId && setRoom(r);
+    client.on(ClientEvent.Room, onRoom);
+    return () => void client.removeListener(ClientEvent.Room, onRoom);
+  }, [client, roomId]);
+  return room;
+}
+
+export interface RoomFacts {
+  /** Treated as a direct chat (titles, texts, header). */
+  isDirect: boolean;
+  /** Listed in the user's `m.direct` (the send rules). */
+  isListedDirect: boolean;
+  isEncrypted: boolean;
+}
+
+function readFacts(room: Room): RoomFacts {
+  const map = DMRoomMap.sharedOrUndefined();
+  return {
+    isDirect: isEffectiveDMRoom(room, map),
+    isListedDirect: map?.getUserIdForRoomId(room.roomId) !== undefined,
+    isEncrypted: room.hasEncryptionStateEvent(),
+  };
+}
+
+export function useRoomFacts(client: MatrixClient, room: Room): RoomFacts {
+  const [, bump] = useReducer((n: number) => n + 1, 0);
+  useEffect(() => {
+    const onState = (ev: MatrixEvent, state: RoomState) => {
+      if (state.roomId !== room.roomId) return;
+      const type = ev.getType();
+      if (type === EventType.RoomEncryption || type === EventType.RoomMember || type === EventType.RoomName || type === EventType.RoomCanonicalAlias) bump();
+    };
+    const onMembership = (r: Room) => r.roomId === room.roomId && bump();
+    client.on(RoomStateEvent.Events, onState);
+    client.on(RoomEvent.MyMembership, onMembership);
+    const unsubscribe = DMRoomMap.subscribe(bump);
+    return () => {
+      client.removeListener(RoomStateEvent.Events, onState);
+      client.removeListener(RoomEvent.MyMembership, onMembership);
+      unsubscribe();
+    };
+  }, [client, room]);
+  return readFacts(room);
+}

@@ -1,0 +1,19 @@
+// A member's picture from authenticated media, or the initial of the name.
+import type { MatrixClient, RoomMember } from 'matrix-js-sdk';
+import { authenticatedMediaUrl, useAuthenticatedMedia } from '../../entities/message';
+import { Avatar } from '../../shared/ui';
+
+export interface MemberAvatarProps {
+  client: MatrixClient;
+  member: RoomMember | null | undefined;
+  name: string;
+  size: number;
+  decorative?: boolean;
+  className?: string;
+}
+
+export function MemberAvatar({ client, member, name, size, decorative, className }: MemberAvatarProps) {
+  const mxc = member?.getMxcAvatarUrl();
+  const src = useAuthenticatedMedia(client, authenticatedMediaUrl(client, mxc, { width: size, height: size, method: 'crop' }));
+  return <Avatar name={name} src={src} size={size} decorative={decorative} className={className} />;
+}
