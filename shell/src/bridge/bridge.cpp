@@ -81,8 +81,6 @@ void Bridge::registerCommand(std::string command, Handler handler) {
   handlers_[std::move(command)] = std::move(handler);
 }
 
-bool Bridge::hasCommand(std::string_view command) const { return handlers_.find(command) != handlers_.end(); }
-
 bool Bridge::originAllowed(std::string_view origin) const {
   return std::find(options_.origins.begin(), options_.origins.end(), origin) != options_.origins.end();
 }

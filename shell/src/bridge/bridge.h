@@ -80,7 +80,6 @@ class Bridge {
   Bridge(Options options, MainThread& mainThread, PageAccess& page);
 
   void registerCommand(std::string command, Handler handler);
-  bool hasCommand(std::string_view command) const;
 
   // A message from the page. Checks the secret, the origin (as claimed by the
   // script and as shown by the web view) and the permission table with its

@@ -19,11 +19,6 @@ bool ResourceTable::close(std::uint32_t rid) {
   return true;
 }
 
-std::size_t ResourceTable::size() const {
-  std::lock_guard lock(mutex_);
-  return resources_.size();
-}
-
 std::shared_ptr<Resource> ResourceTable::lookup(std::uint32_t rid) const {
   std::lock_guard lock(mutex_);
   const auto it = resources_.find(rid);

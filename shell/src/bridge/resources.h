@@ -26,7 +26,6 @@ class ResourceTable {
 
   // False when the id was not open.
   bool close(std::uint32_t rid);
-  std::size_t size() const;
 
  private:
   std::shared_ptr<Resource> lookup(std::uint32_t rid) const;

@@ -85,7 +85,6 @@ class WebViewHost : public bridge::PageAccess, public bridge::MainThread {
 
   // Creates the window and its web view, loading `settings.url`.
   virtual Result<void> createWindow(const WindowSettings& settings) = 0;
-  virtual void navigate(const std::string& uri) = 0;
 
   virtual WindowState windowState() const = 0;
   virtual void toggleMaximize() = 0;

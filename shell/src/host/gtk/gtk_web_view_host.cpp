@@ -173,10 +173,6 @@ Result<void> GtkWebViewHost::createWindow(const WindowSettings& settings) {
   return {};
 }
 
-void GtkWebViewHost::navigate(const std::string& uri) {
-  if (view_ != nullptr) webkit_web_view_load_uri(view_, uri.c_str());
-}
-
 std::string GtkWebViewHost::currentUri() const {
   const char* uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
   return uri != nullptr ? uri : "";

@@ -37,7 +37,6 @@ class GtkWebViewHost final : public WebViewHost {
   void traceLoading(std::function<void(const std::string& event, const std::string& uri)> observer) override;
 
   Result<void> createWindow(const WindowSettings& settings) override;
-  void navigate(const std::string& uri) override;
 
   std::string currentUri() const override;
   void evaluate(const std::string& script) override;
