@@ -164,7 +164,7 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
 
   host::WindowSettings window = config.window;
   window.url = config.startUrl;
-  if (auto created = host->createWindow(window); !created) return created.error();
+  if (auto shown = host->createWindow(window); !shown) return shown.error();
   trace.mark("window");
   // The tray icon comes after the window: the web process starts meanwhile.
   const auto tray = host::TrayIcon::create(config.app.identifier, iconFile, config.app.productName);
