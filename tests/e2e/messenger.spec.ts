@@ -162,3 +162,25 @@ test('the list is driven by the keyboard: arrows move between chats, Enter opens
   await page.getByRole('searchbox', { name: 'Search chats' }).fill('zzz');
   await expect(page.getByText('No chats found')).toBeVisible();
 });
+
+test('under hash routing the history entries stay inside the messenger route', async ({ page, makeUser, hs }) => {
+  await page.route('**/config.json', async (route) => {
+    const config = (await (await route.fetch()).json()) as Record<string, unknown>;
+    await route.fulfill({ json: { ...config, routing: { hash: true, basename: '/' } } });
+  });
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  const bob = await makeUser('bob', { displayname: 'Bob' });
+  const roomId = await directChat(hs.url, alice, bob);
+  await signIn(page, hs.url, alice);
+  await expect(page.getByTestId('messenger')).toBeVisible();
+  expect(new URL(page.url()).hash).toBe('#/im/chats');
+
+  await row(page, 'Bob').click();
+  await expect(page.getByTestId('chat-area')).toBeVisible();
+  expect(new URL(page.url()).hash).toBe(`#/im/chats/room/${enc(roomId).replace(/!/g, '%21')}`);
+  await page.reload();
+  await expect(page.getByTestId('chat-area')).toBeVisible({ timeout: 60_000 });
+  await page.goBack();
+  await expect(page.getByText('Select a chat')).toBeVisible();
+  expect(new URL(page.url()).hash).toBe('#/im/chats');
+});

@@ -1,7 +1,9 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useStore } from 'zustand';
 import { avatarUrlFromMxc, ownDisplayName, useOwnProfile } from '../../entities/room';
+import { useClientConfig } from '../../shared/config';
 import { useTranslation } from '../../shared/i18n';
+import { CLIENT_PATH } from '../../shared/routes/paths';
 import { ResizablePanel, cx } from '../../shared/ui';
 import { useMatrixClient } from '../../system/client/lifecycle/clientContext';
 import { logoutClient } from '../../system/client/lifecycle/logout';
@@ -10,6 +12,8 @@ import {
   CHAT_LIST_PANEL_NAME,
   messengerLayout,
   navigationStore,
+  buildHashRoutedNavigationUrl,
+  setNavigationUrlBuilder,
   PANEL_WIDTH_BIG_STEP,
   PANEL_WIDTH_DEFAULT,
   PANEL_WIDTH_MAX,
@@ -35,6 +39,19 @@ import { useWebAppDeepLink } from './useWebAppDeepLink';
 import { useWindowWidth } from './useWindowWidth';
 import './PageIM.css';
 
+/** Under hash routing the router owns the fragment; history URLs then stay below the messenger's route. */
+function useHashRoutedHistoryUrls(): void {
+  const { routing } = useClientConfig();
+  const hash = routing?.hash === true;
+  const basename = routing?.basename ?? '/';
+  // Runs before the history listener (declared later) records its first entry.
+  useEffect(() => {
+    if (!hash) return;
+    setNavigationUrlBuilder((state) => buildHashRoutedNavigationUrl(state, basename, CLIENT_PATH));
+    return () => setNavigationUrlBuilder(null);
+  }, [hash, basename]);
+}
+
 /**
  * The messenger's main screen: the control rail (or the tab bar on phones),
  * the section's sidebar and the main area, laid out by the window's width.
@@ -49,11 +66,12 @@ export function PageIM() {
   const width = useWindowWidth();
   const roomKnown = useRoomKnown(client, nav.selectedRoomId);
   const profile = useOwnProfile(client);
-  const userName = ownDisplayName(profile);
+  const userName = ownDisplayName(profile, t('profile.user_fallback'));
   const avatarUrl = avatarUrlFromMxc(client, profile.avatarMxc, 80);
   const [logoutOpen, setLogoutOpen] = useState(false);
   const actions = useMessengerActions(client, screen);
 
+  useHashRoutedHistoryUrls();
   useEffect(() => navigationStore.getState().initBrowserHistoryListener(), []);
   // The apps section keeps the list of open web apps; until it exists a link only switches to it.
   useWebAppDeepLink(useCallback(() => undefined, []));

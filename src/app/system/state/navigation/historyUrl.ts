@@ -23,6 +23,17 @@ export function buildNavigationHash(state: NavLocation): string {
   return hash;
 }
 
+/**
+ * The history URL when the router itself lives in the fragment (hash
+ * routing): the readable part goes below the messenger's route, which takes
+ * any sub-path, instead of replacing the router's fragment.
+ * "#/im/chats/room/%21abc%3Aserver", or "#/app/im/groups" under the basename "/app".
+ */
+export function buildHashRoutedNavigationUrl(state: NavLocation, basename: string, clientPath = '/im'): string {
+  const base = basename.replace(/^\/+|\/+$/g, '');
+  return `#${base ? `/${base}` : ''}${clientPath}${buildNavigationHash(state).slice(1)}`;
+}
+
 /** The location a navigation hash names, or null when it is not one. */
 export function parseNavigationHash(hash: string): NavLocation | null {
   if (!hash.startsWith('#/')) return null;

@@ -3,6 +3,7 @@ export {
   useNavigationStore,
   createNavigationStore,
   NAVIGATION_STORAGE_KEY,
+  setNavigationUrlBuilder,
   type NavigationEnvironment,
   type HistoryPort,
   type PopStateTarget,
@@ -23,7 +24,7 @@ export {
   type NavigationStore,
   type PanelStackEntry,
 } from './types';
-export { buildNavigationHash, parseNavigationHash, toHistoryState, fromHistoryState } from './historyUrl';
+export { buildHashRoutedNavigationUrl, buildNavigationHash, parseNavigationHash, toHistoryState, fromHistoryState } from './historyUrl';
 export * from './layout';
 export { inlinePanelTitle, ROOM_BOUND_PANELS, ROOM_NOT_FOUND, PANEL_NOT_IMPLEMENTED, UNKNOWN_PANEL_TITLE, type TitleText, type PanelTitleContext } from './panels';
 export { parseWebAppDeepLink, type WebAppDeepLink } from './deepLink';

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { buildNavigationHash, fromHistoryState, parseNavigationHash } from './historyUrl';
+import { buildHashRoutedNavigationUrl, buildNavigationHash, fromHistoryState, parseNavigationHash } from './historyUrl';
 import { NAVIGATION_STORAGE_KEY, createNavigationStore, type PopStateTarget } from './navigationStore';
 
 /** Browser history with entries, an index, Back/Forward and "popstate" like a web view. */
@@ -216,6 +216,13 @@ describe('navigation hash', () => {
 
   it.each(['', '#', '#/nowhere', '#/chats/room', '#/chats/room/%E0%A4%A', '#/settings/general/extra'])('%j is not a navigation hash', (hash) => {
     expect(parseNavigationHash(hash)).toBeNull();
+  });
+
+  it.each([
+    ['/', '#/im/chats/room/%21abc%3Aserver'],
+    ['/app/', '#/app/im/chats/room/%21abc%3Aserver'],
+  ])('under hash routing with the basename %j the URL stays below the messenger route: %s', (basename, url) => {
+    expect(buildHashRoutedNavigationUrl({ activeSection: 'chats', selectedRoomId: '!abc:server', selectedSettingsSection: null }, basename)).toBe(url);
   });
 });
 

@@ -31,6 +31,16 @@ export interface NavigationEnvironment {
 
 type HistoryAction = 'push' | 'replace' | 'none';
 
+let urlBuilder: (state: NavigationState) => string = buildNavigationHash;
+
+/**
+ * Sets how stores without their own `buildUrl` write history URLs (hash
+ * routing needs the router's fragment kept); null restores the readable hash.
+ */
+export function setNavigationUrlBuilder(builder: ((state: NavigationState) => string) | null): void {
+  urlBuilder = builder ?? buildNavigationHash;
+}
+
 const noStorage: StateStorage = { getItem: () => null, setItem: () => {}, removeItem: () => {} };
 
 function browserStorage(): StateStorage | null {
@@ -62,7 +72,7 @@ export function createNavigationStore(env: NavigationEnvironment = {}): StoreApi
   const storage = env.storage === undefined ? browserStorage() : env.storage;
   const history = env.history === undefined ? (typeof window !== 'undefined' ? window.history : null) : env.history;
   const popStateTarget = env.popStateTarget === undefined ? (typeof window !== 'undefined' ? window : null) : env.popStateTarget;
-  const buildUrl = env.buildUrl ?? buildNavigationHash;
+  const buildUrl = env.buildUrl ?? ((state: NavigationState) => urlBuilder(state));
   const nextTurn = env.nextTurn ?? ((callback: () => void) => void setTimeout(callback, 0));
   let removeListener: (() => void) | null = null;
 
