@@ -109,6 +109,8 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
   update::initHttp();
 
   host::GtkWebViewHost::Options options;
+  options.applicationName = config.app.productName;
+  options.applicationId = config.app.identifier;
   options.dataDirectory = config.dataDirectory;
   options.cacheDirectory = config.cacheDirectory;
   options.trustedOrigins = config.origins;

@@ -74,6 +74,8 @@ GtkWebViewHost::GtkWebViewHost(Options options) : options_(std::move(options)) {
 
 Result<std::unique_ptr<GtkWebViewHost>> GtkWebViewHost::create(Options options) {
   avoidSoftwareGl();
+  if (!options.applicationId.empty()) g_set_prgname(options.applicationId.c_str());
+  if (!options.applicationName.empty()) g_set_application_name(options.applicationName.c_str());
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display");
   std::unique_ptr<GtkWebViewHost> host(new GtkWebViewHost(std::move(options)));
   auto manager = adoptRef(webkit_website_data_manager_new("base-data-directory", host->options_.dataDirectory.c_str(),

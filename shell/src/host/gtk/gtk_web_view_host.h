@@ -17,6 +17,8 @@ namespace veyra::host {
 class GtkWebViewHost final : public WebViewHost {
  public:
   struct Options {
+    std::string applicationName;  // shown by the desktop ("Veyra")
+    std::string applicationId;    // matched against desktop entries (the application identifier)
     std::string dataDirectory;   // per-user web view storage (named by the application identifier)
     std::string cacheDirectory;
     std::vector<std::string> trustedOrigins;  // may use camera, microphone and clipboard
