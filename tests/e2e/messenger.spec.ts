@@ -156,6 +156,16 @@ test('the list is driven by the keyboard: arrows move between chats, Enter opens
   await expect(row(page, 'Bob')).toHaveAttribute('aria-current', 'true');
   await expect(page.getByTestId('chat-area')).toBeVisible();
 
+  // The sidebar's edge is a slider: 8 px a step, 32 px with Shift; the width is kept.
+  const handle = page.getByRole('slider', { name: 'Resize panel' });
+  await expect(handle).toHaveAttribute('aria-valuenow', '424');
+  await handle.focus();
+  await page.keyboard.press('ArrowRight');
+  await expect(handle).toHaveAttribute('aria-valuenow', '432');
+  await page.keyboard.press('Shift+ArrowLeft');
+  await expect(handle).toHaveAttribute('aria-valuenow', '400');
+  expect(await page.evaluate(() => localStorage.getItem('veyra-panel-width-chat-list'))).toBe('400');
+
   // Search narrows the list; nothing found says so.
   await page.getByRole('searchbox', { name: 'Search chats' }).fill('car');
   await expect.poll(() => rowNames(page)).toEqual(['Carol']);
@@ -183,4 +193,46 @@ test('under hash routing the history entries stay inside the messenger route', a
   await page.goBack();
   await expect(page.getByText('Select a chat')).toBeVisible();
   expect(new URL(page.url()).hash).toBe('#/im/chats');
+});
+
+test('the room menu marks as read, mutes and unmutes, and leaves the open chat', async ({ page, makeUser, hs }) => {
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  const bob = await makeUser('bob', { displayname: 'Bob' });
+  const carol = await makeUser('carol', { displayname: 'Carol' });
+  const direct: Record<string, string[]> = {};
+  const withBob = await directChat(hs.url, alice, bob, direct);
+  const withCarol = await directChat(hs.url, alice, carol, direct);
+  await send(hs.url, bob, withBob, 'one');
+  await send(hs.url, bob, withBob, 'two');
+  await signIn(page, hs.url, alice);
+  const bobRow = row(page, 'Bob');
+  await expect(bobRow.locator('.vy-badge')).toHaveText('2');
+
+  await bobRow.click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Mark as Read' }).click();
+  await expect(bobRow.locator('.vy-badge')).toHaveCount(0);
+  await expect
+    .poll(async () => (await api<{ rooms: { join: Record<string, { unread_notifications?: { notification_count?: number } }> } }>(hs.url, alice, 'GET', '/sync?timeout=0')).rooms.join[withBob]?.unread_notifications?.notification_count)
+    .toBe(0);
+
+  await bobRow.click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Mute' }).click();
+  await expect(bobRow.getByRole('img', { name: 'Muted' })).toBeVisible();
+  const rules = await api<{ global: { room: { rule_id: string; actions: unknown[] }[] } }>(hs.url, alice, 'GET', '/pushrules/');
+  expect(rules.global.room.find((r) => r.rule_id === withBob)?.actions).toEqual(['dont_notify']);
+  await bobRow.click({ button: 'right' });
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('menu')).toHaveCount(0);
+  await bobRow.click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Unmute' }).click();
+  await expect(bobRow.getByRole('img', { name: 'Muted' })).toHaveCount(0);
+
+  await row(page, 'Carol').click();
+  await expect(page.getByTestId('chat-area')).toBeVisible();
+  await row(page, 'Carol').click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Leave Chat' }).click();
+  await expect(row(page, 'Carol')).toHaveCount(0);
+  await expect(page.getByText('Select a chat')).toBeVisible();
+  const joined = await api<{ joined_rooms: string[] }>(hs.url, alice, 'GET', '/joined_rooms');
+  expect(joined.joined_rooms).not.toContain(withCarol);
 });
