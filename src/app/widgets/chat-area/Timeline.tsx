@@ -27,6 +27,8 @@ export const AT_END_THRESHOLD_PX = 48;
 /** How long a jumped-to row stays highlighted. */
 export const JUMP_HIGHLIGHT_MS = 2_000;
 const JUMP_RETRIES = 20;
+/** Rows starting this close below the view's top count as at the top edge. */
+const TOP_EDGE_PX = 24;
 const JUMP_RETRY_MS = 150;
 
 export interface TimelineHandle {
@@ -94,6 +96,16 @@ export const Timeline = forwardRef<TimelineHandle, TimelineProps>(function Timel
     paddingStart: 8,
     paddingEnd: 12,
   });
+
+  // A row at the top edge of the view that changes size (its header comes
+  // or goes when older rows land above it) keeps its lower part in place, as
+  // rows above the view do; the reader is looking below it.
+  virtualizer.shouldAdjustScrollPositionOnItemSizeChange = (item, _delta, instance) => {
+    const offset = instance.scrollOffset ?? 0;
+    if (!instance.itemSizeCache.has(item.key)) return item.start < offset;
+    if (item.end <= offset) return instance.scrollDirection !== 'backward';
+    return item.start >= offset - 1 && item.start <= offset + TOP_EDGE_PX;
+  };
 
   // A room starts at its newest row.
   const roomRef = useRef<string | null>(null);
