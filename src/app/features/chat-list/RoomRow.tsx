@@ -88,7 +88,7 @@ export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned,
       onContextMenu={openMenu}
       onKeyDown={onKeyDown}
     >
-      <span className={cx('vy-room-row__avatar', view.isDirect && `vy-presence vy-presence--${presence}`)}>
+      <span className={cx('vy-room-row__avatar', view.isDirect && `vy-room-row__avatar--${presence}`)}>
         <Avatar name={view.avatar.name} src={view.avatar.url} size={ROW_AVATAR_SIZE} decorative />
       </span>
       <span className="vy-room-row__name">
