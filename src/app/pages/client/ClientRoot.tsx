@@ -1,10 +1,12 @@
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useSyncExternalStore, type ReactNode } from 'react';
 import { useHref, useNavigate } from 'react-router';
 import { useStore } from 'zustand';
 import { LOGIN_PATH } from '../../shared/routes/paths';
+import { SplashScreen } from '../../shared/ui';
 import { MatrixClientContext } from '../../system/client/lifecycle/clientContext';
-import { cryptoEngineLoadFailed } from '../../system/crypto/cryptoEngine';
 import { setLoginPageHref } from '../../system/client/lifecycle/loginPage';
+import { isTeardownStarted, subscribeTeardown } from '../../system/client/lifecycle/logout';
+import { cryptoEngineLoadFailed } from '../../system/crypto/cryptoEngine';
 import type { ClientRootController } from './clientRootController';
 import { clientRootView } from './clientRootController';
 import { LoadingSplash } from './LoadingSplash';
@@ -21,12 +23,16 @@ export function ClientRoot({ children, controller = pageClientRoot() }: { childr
   const view = clientRootView(state);
   const navigate = useNavigate();
   const loginHref = useHref(LOGIN_PATH);
+  const leaving = useSyncExternalStore(subscribeTeardown, isTeardownStarted);
 
   useEffect(() => setLoginPageHref(loginHref), [loginHref]);
   useEffect(() => controller.begin(), [controller]);
   useEffect(() => {
     if (view.kind === 'no-session') void navigate(LOGIN_PATH, { replace: true });
   }, [view.kind, navigate]);
+
+  // Logging out: the messenger goes away at once, so nothing of it runs or writes while the data is wiped.
+  if (leaving) return <SplashScreen />;
 
   switch (view.kind) {
     case 'ready':

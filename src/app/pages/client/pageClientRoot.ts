@@ -1,6 +1,7 @@
 // The page's one client root, wired to the real lifecycle operations.
 import { installAccountDataRouting, runFirstPreparedActions, watchServerEndedSession } from '../../system/client/lifecycle/clientEvents';
 import { initClient } from '../../system/client/lifecycle/initClient';
+import { isTeardownStarted } from '../../system/client/lifecycle/logout';
 import { startClient } from '../../system/client/lifecycle/startClient';
 import { checkHomeserverVersions, loadServerInfo, setServerInfo, setServerVersions } from '../../system/client/serverInfo';
 import { createLogger } from '../../system/observability/logger';
@@ -16,13 +17,20 @@ export function pageClientRoot(): ClientRootController {
     loadSession: loadFallbackSession,
     checkVersions: checkHomeserverVersions,
     initClient: (session) => initClient(session),
-    startClient: (client) => startClient(client),
+    startClient: async (client) => {
+      await startClient(client);
+      // A logout that began while the start was on its way stopped a client that was not running yet.
+      if (isTeardownStarted()) client.stopClient();
+    },
     onClientCreated: (client) => {
       installAccountDataRouting(client);
       watchServerEndedSession(client);
     },
-    onFirstPrepared: runFirstPreparedActions,
+    onFirstPrepared: (client) => {
+      if (!isTeardownStarted()) runFirstPreparedActions(client);
+    },
     onLoaded: (client, versions) => {
+      if (isTeardownStarted()) return;
       setServerVersions(versions);
       loadServerInfo(client, client.baseUrl, versions).then(setServerInfo, (error: unknown) => log.warn('Could not load the server information:', error));
     },

@@ -18,6 +18,8 @@ export {
   clearClientDatabases,
   clearCacheAndReload,
   createTeardown,
+  isTeardownStarted,
+  subscribeTeardown,
   LOGOUT_SERVER_CALL_TIMEOUT_MS,
   LOGOUT_STORE_CLEAR_TIMEOUT_MS,
   type Teardown,

@@ -67,7 +67,11 @@ describe('logout', () => {
   it('a second call while one runs, or a later clearLoginData, returns the running logout', async () => {
     let release!: () => void;
     const { steps, client, teardown } = harness({}, { logout: vi.fn(() => new Promise<void>((r) => (release = r))) });
+    const started = vi.fn();
+    teardown.subscribe(started);
+    expect(teardown.isStarted()).toBe(false);
     const first = teardown.logoutClient(client);
+    expect(teardown.isStarted()).toBe(true);
     const second = teardown.logoutClient(client);
     const third = teardown.clearLoginData();
     expect(second).toBe(first);
@@ -77,6 +81,7 @@ describe('logout', () => {
     await Promise.all([first, second, third]);
     expect(steps.filter((s) => s === 'login page')).toHaveLength(1);
     expect(client.stopClient).toHaveBeenCalledTimes(1);
+    expect(started).toHaveBeenCalledTimes(1);
   });
 
   it('offline: a failing or hanging server call and store clearing never stop the local teardown', async () => {

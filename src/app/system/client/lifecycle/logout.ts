@@ -36,6 +36,10 @@ export interface Teardown {
   logoutClient(client: MatrixClient, serverLogout?: boolean): Promise<void>;
   clearLoginData(): Promise<void>;
   clearClientDatabases(): Promise<void>;
+  /** True from the moment a logout or data clearing begins. */
+  isStarted(): boolean;
+  /** Called once when the teardown begins. */
+  subscribe(listener: () => void): () => void;
 }
 
 function withTimeout<T>(work: Promise<T>, ms: number, what: string): Promise<T> {
@@ -57,6 +61,7 @@ async function step(name: string, work: () => unknown): Promise<void> {
 export function createTeardown(deps: TeardownDeps = {}): Teardown {
   const idb = () => deps.indexedDB ?? globalThis.indexedDB;
   let running: Promise<void> | null = null;
+  const listeners = new Set<() => void>();
 
   async function clearClientDatabases(): Promise<void> {
     const names = await listDatabases(idb());
@@ -80,11 +85,19 @@ export function createTeardown(deps: TeardownDeps = {}): Teardown {
   }
 
   function once(run: () => Promise<void>): Promise<void> {
-    running ??= run();
+    if (!running) {
+      running = run();
+      for (const listener of [...listeners]) listener();
+    }
     return running;
   }
 
   return {
+    isStarted: () => running !== null,
+    subscribe: (listener) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
     clearClientDatabases,
     clearLoginData: () => once(clearLocalData),
     logoutClient: (client, serverLogout = true) =>
@@ -117,6 +130,14 @@ export const clearLoginData = (): Promise<void> => pageTeardown.clearLoginData()
 
 /** Deletes every local object database of the origin (when the web view can list them). */
 export const clearClientDatabases = (): Promise<void> => pageTeardown.clearClientDatabases();
+
+/**
+ * True once this page has begun to log out. From then on nothing may start
+ * again or write to storage: the messenger is taken down and a client start
+ * that was still on its way is stopped.
+ */
+export const isTeardownStarted = (): boolean => pageTeardown.isStarted();
+export const subscribeTeardown = (listener: () => void): (() => void) => pageTeardown.subscribe(listener);
 
 /** Stops the client, deletes the cached sync state and reloads; the session is kept. */
 export async function clearCacheAndReload(client: MatrixClient, reload: () => void = () => window.location.reload()): Promise<void> {
