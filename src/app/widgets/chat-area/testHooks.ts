@@ -1,10 +1,10 @@
 // Test-only hooks of the chat area, present only in builds made with
 // VEYRA_TEST_HOOKS=1 (the browser tests): open a room the way selecting it
-// in the chat list does.
+// in the chat list does (null closes the room).
 import { navigationStore } from '../../system/state/navigation';
 
 export interface ChatAreaTestHooks {
-  openRoom(roomId: string): void;
+  openRoom(roomId: string | null): void;
 }
 
 export function installChatAreaTestHooks(): void {
