@@ -122,6 +122,7 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
   const typingNames = useTypingIndicator(client, room, t('chat.someone'));
 
   const timeline = useRef<TimelineHandle>(null);
+  const filePicker = useRef<HTMLInputElement>(null);
   const field = useRef<HTMLTextAreaElement>(null);
   const pendingCaret = useRef<number | null>(null);
 
@@ -320,11 +321,25 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
                 recoveryKeyUrgent={showsDecryptionErrors && !backupKeyOnDevice}
                 onTogglePoll={PollForm ? () => toggleForm('poll') : undefined}
                 onPasteFiles={uploadFiles ? (files) => uploadFiles(client, room, files) : undefined}
+                onAttach={uploadFiles ? () => filePicker.current?.click() : undefined}
                 securitySlot={facts.isDirect && DeviceStatus ? <DeviceStatus client={client} room={room} /> : undefined}
               />
             )}
           </div>
         </>
+      )}
+      {uploadFiles && (
+        <input
+          ref={filePicker}
+          type="file"
+          multiple
+          hidden
+          onChange={(e) => {
+            const files = [...(e.target.files ?? [])];
+            e.target.value = '';
+            if (files.length > 0) uploadFiles(client, room, files);
+          }}
+        />
       )}
       <MessageContextMenu
         state={menu}

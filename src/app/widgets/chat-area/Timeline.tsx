@@ -123,17 +123,21 @@ export const Timeline = forwardRef<TimelineHandle, TimelineProps>(function Timel
     if (nearTop || unfilled) onLoadOlder();
   }, [canLoadOlder, isLoadingOlder, isLoadingHistory, onLoadOlder]);
 
+  const updateAwayFromEnd = useCallback(() => {
+    const el = scrollRef.current;
+    if (el) setAwayFromEnd(el.scrollHeight - el.scrollTop - el.clientHeight > AT_END_THRESHOLD_PX * 4);
+  }, []);
+
   // Rows that do not fill the view yet page further back on their own.
   useEffect(() => {
+    updateAwayFromEnd();
     if (roomRef.current === room.roomId) maybeLoadOlder();
-  }, [items, maybeLoadOlder, room.roomId]);
+  }, [items, maybeLoadOlder, updateAwayFromEnd, room.roomId]);
 
   const onScroll = useCallback(() => {
-    const el = scrollRef.current;
-    if (!el) return;
-    setAwayFromEnd(el.scrollHeight - el.scrollTop - el.clientHeight > AT_END_THRESHOLD_PX * 4);
+    updateAwayFromEnd();
     maybeLoadOlder();
-  }, [maybeLoadOlder]);
+  }, [maybeLoadOlder, updateAwayFromEnd]);
 
   useImperativeHandle(
     ref,
