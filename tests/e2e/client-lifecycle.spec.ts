@@ -220,10 +220,19 @@ test.describe('crypto engine', () => {
     expect(await page.evaluate(() => window.__veyraClient!.getUserId())).toBe(second.userId);
   });
 
-  test("crypto stores left by another account are replaced, and the engine starts for the new one", async ({ page, makeUser, hs }) => {
+  test("stores left by another account are replaced: the engine starts for the new one and the old rooms stay gone", async ({ page, makeUser, hs }) => {
     const first = await makeUser('storea');
     const second = await makeUser('storeb');
+    // A room in the first account's initial sync, which the sync store saves.
+    const created = await fetch(`${hs.url}/_matrix/client/v3/createRoom`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${first.accessToken}`, 'content-type': 'application/json' },
+      body: JSON.stringify({ name: 'only for A' }),
+    });
+    const roomOfA = ((await created.json()) as { room_id: string }).room_id;
     await signIn(page, hs.url, first);
+    expect(await page.evaluate((id) => Boolean(window.__veyraClient!.getRoom(id)), roomOfA)).toBe(true);
+    await page.waitForTimeout(1000);
 
     // The profile keeps the first account's stores; only the session changes.
     const b = await loginViaApi(hs.url, second);
@@ -231,7 +240,8 @@ test.describe('crypto engine', () => {
     const warnings: string[] = [];
     page.on('console', (msg) => msg.type() === 'warning' && warnings.push(msg.text()));
     await openMessenger(page);
-    expect(warnings.some((w) => w.includes('crypto stores belong to another account'))).toBe(true);
+    expect(warnings.some((w) => w.includes('belong to another account or device'))).toBe(true);
     await ownDeviceKeysUploaded(page, hs.url, b);
+    expect(await page.evaluate((id) => Boolean(window.__veyraClient!.getRoom(id)), roomOfA)).toBe(false);
   });
 });

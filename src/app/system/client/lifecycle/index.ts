@@ -2,14 +2,16 @@
 export {
   initClient,
   startCryptoEngine,
-  cryptoStoreOwner,
-  CRYPTO_STORE_OWNER_KEY,
+  dropStoresOfAnotherOwner,
+  recordStoresOwner,
+  storesOwner,
+  STORES_OWNER_KEY,
+  SYNC_STORE_DATABASE,
   isAccountMismatchError,
   SYNC_STORE_NAME,
   MAX_CLIENT_LISTENERS,
   ACCOUNT_MISMATCH_MESSAGE,
   type InitClientDeps,
-  type CryptoStartDeps,
 } from './initClient';
 export { startClient, wantedPresence, SYNC_START_OPTIONS } from './startClient';
 export {

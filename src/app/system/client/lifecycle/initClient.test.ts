@@ -6,7 +6,16 @@ import { quietMatrixSdkLogs } from '../../matrix/testing/quietSdk';
 import type { Session } from '../../session/session';
 import { getPageRateLimitGate } from '../gate';
 import type { TokenPersistence } from '../refresh';
-import { ACCOUNT_MISMATCH_MESSAGE, CRYPTO_STORE_OWNER_KEY, cryptoStoreOwner, initClient, startCryptoEngine, type InitClientDeps } from './initClient';
+import {
+  ACCOUNT_MISMATCH_MESSAGE,
+  STORES_OWNER_KEY,
+  SYNC_STORE_DATABASE,
+  dropStoresOfAnotherOwner,
+  initClient,
+  startCryptoEngine,
+  storesOwner,
+  type InitClientDeps,
+} from './initClient';
 
 quietMatrixSdkLogs();
 
@@ -127,55 +136,83 @@ describe('client creation', () => {
   });
 });
 
-describe('crypto start with stores of another account', () => {
+describe('stores of another account', () => {
   const mismatch = () => new Error(`the ${ACCOUNT_MISMATCH_MESSAGE} the account in the constructor: expected @a:hs:DEV, got @b:hs:DEV2`);
-  const me = { getSafeUserId: () => '@me:hs', getDeviceId: () => 'DEV' } as unknown as MatrixClient;
-  const STORES = ['crypto-store', 'matrix-js-sdk::matrix-sdk-crypto', 'matrix-js-sdk::matrix-sdk-crypto-meta'];
+  const CRYPTO_STORES = ['crypto-store', 'matrix-js-sdk::matrix-sdk-crypto', 'matrix-js-sdk::matrix-sdk-crypto-meta'];
 
-  function run(start: () => Promise<void>, stored: string | null = null) {
-    const steps: string[] = [];
-    const storage = new MemoryStorage();
-    if (stored) storage.setItem(CRYPTO_STORE_OWNER_KEY, stored);
-    const deps = {
-      start: vi.fn(async () => {
-        steps.push('start');
-        await start();
-      }),
-      remove: vi.fn(async (name: string) => void steps.push(`delete ${name}`)),
-      storage,
-    };
-    return { steps, storage, deps, done: startCryptoEngine(me, deps) };
+  function openWithMarker(idb: IDBFactory, name: string): Promise<void> {
+    return new Promise((resolve, reject) => {
+      const request = idb.open(name, 1);
+      request.onupgradeneeded = () => request.result.createObjectStore('left-by-the-previous-account');
+      request.onsuccess = () => {
+        request.result.close();
+        resolve();
+      };
+      request.onerror = () => reject(request.error);
+    });
   }
 
-  it('deletes the stores of a previous owner before the engine opens them, and records the new owner', async () => {
-    const { steps, storage, done } = run(async () => {}, cryptoStoreOwner('@other:hs', 'DEV9'));
-    await done;
-    expect(steps).toEqual([...STORES.map((n) => `delete ${n}`), 'start']);
-    expect(storage.getItem(CRYPTO_STORE_OWNER_KEY)).toBe(cryptoStoreOwner('@me:hs', 'DEV'));
+  const storeNames = (idb: IDBFactory, name: string) =>
+    new Promise<string[]>((resolve) => {
+      const request = idb.open(name);
+      request.onsuccess = () => {
+        const names = [...request.result.objectStoreNames];
+        request.result.close();
+        resolve(names);
+      };
+    });
+
+  it('are deleted before they are opened when the recorded owner differs, and the new owner is recorded', async () => {
+    const indexedDB = new IDBFactory();
+    const localStorage = new MemoryStorage();
+    localStorage.setItem(STORES_OWNER_KEY, storesOwner('@previous:hs.example', 'OLD'));
+    await openWithMarker(indexedDB, SYNC_STORE_DATABASE);
+    const removed: string[] = [];
+    await create(SESSION, {
+      indexedDB,
+      localStorage,
+      deleteDatabase: async (name) => {
+        removed.push(name);
+        await new Promise((resolve) => (indexedDB.deleteDatabase(name).onsuccess = resolve));
+      },
+    });
+    expect(removed.sort()).toEqual([...CRYPTO_STORES, SYNC_STORE_DATABASE].sort());
+    expect(await storeNames(indexedDB, SYNC_STORE_DATABASE)).not.toContain('left-by-the-previous-account');
+    expect(localStorage.getItem(STORES_OWNER_KEY)).toBe(storesOwner(SESSION.userId, SESSION.deviceId));
   });
 
-  it('keeps the stores of the same owner', async () => {
-    const { steps, done } = run(async () => {}, cryptoStoreOwner('@me:hs', 'DEV'));
-    await done;
-    expect(steps).toEqual(['start']);
+  it('are kept for the same owner, and nothing is deleted without a record', async () => {
+    for (const recorded of [storesOwner(SESSION.userId, SESSION.deviceId), null]) {
+      const localStorage = new MemoryStorage();
+      if (recorded) localStorage.setItem(STORES_OWNER_KEY, recorded);
+      const remove = vi.fn();
+      await dropStoresOfAnotherOwner(SESSION, localStorage, remove);
+      expect(remove).not.toHaveBeenCalled();
+    }
   });
 
-  it('when the engine itself reports another account, deletes the stores and starts once more', async () => {
+  it('when the crypto engine itself reports another account, its stores are deleted and it starts once more', async () => {
     const start = vi.fn().mockRejectedValueOnce(mismatch()).mockResolvedValueOnce(undefined);
-    const { steps, storage, done } = run(start);
-    await done;
-    expect(steps).toEqual(['start', ...STORES.map((n) => `delete ${n}`), 'start']);
-    expect(storage.getItem(CRYPTO_STORE_OWNER_KEY)).toBe(cryptoStoreOwner('@me:hs', 'DEV'));
+    const removed: string[] = [];
+    await startCryptoEngine({} as MatrixClient, start, async (name) => void removed.push(name));
+    expect(start).toHaveBeenCalledTimes(2);
+    expect(removed.sort()).toEqual(CRYPTO_STORES);
   });
 
   it.each([
     { name: 'a second mismatch', start: () => vi.fn().mockRejectedValue(mismatch()), starts: 2, deletions: 3 },
     { name: 'any other failure', start: () => vi.fn().mockRejectedValue(new Error('quota exceeded')), starts: 1, deletions: 0 },
-  ])('fails on $name and records no owner', async ({ start, starts, deletions }) => {
-    const { deps, storage, done } = run(start());
-    await expect(done).rejects.toThrow();
-    expect(deps.start).toHaveBeenCalledTimes(starts);
-    expect(deps.remove).toHaveBeenCalledTimes(deletions);
-    expect(storage.getItem(CRYPTO_STORE_OWNER_KEY)).toBeNull();
+  ])('the crypto start fails on $name', async ({ start, starts, deletions }) => {
+    const run = start();
+    const remove = vi.fn(async () => {});
+    await expect(startCryptoEngine({} as MatrixClient, run, remove)).rejects.toThrow();
+    expect(run).toHaveBeenCalledTimes(starts);
+    expect(remove).toHaveBeenCalledTimes(deletions);
+  });
+
+  it('a failed start records no owner', async () => {
+    const localStorage = new MemoryStorage();
+    await expect(create(SESSION, { localStorage, startCrypto: () => Promise.reject(new Error('quota exceeded')) })).rejects.toThrow();
+    expect(localStorage.getItem(STORES_OWNER_KEY)).toBeNull();
   });
 });

@@ -47,40 +47,55 @@ export interface InitClientDeps {
 const sessionTokens: TokenPersistence = { loadPersistedTokenPairFresh, persistRotatedTokens };
 
 /**
- * Which account and device the crypto engine's stores belong to (hashed),
- * written after every successful start. The engine reports stores of another
- * account only after it has opened them, and the connection its failed start
- * leaves open keeps their deletion waiting until the page's garbage collector
- * closes it (half a minute and more). Knowing the owner beforehand lets a
- * changed account delete the stores before anything opens them.
+ * Which account and device the session's local stores (sync state and crypto)
+ * belong to, hashed, written after every successful start. Stores of another
+ * account must not be opened for this one: its rooms would show from the
+ * cache, and the crypto engine reports them only after it has opened them,
+ * leaving a connection open that keeps their deletion waiting until the
+ * page's garbage collector closes it (half a minute and more).
  */
-export const CRYPTO_STORE_OWNER_KEY = 'veyra_web_crypto_store_owner';
+export const STORES_OWNER_KEY = 'veyra_web_stores_owner';
 
-export function cryptoStoreOwner(userId: string, deviceId: string): string {
+/** The sync store's database as the library names it. */
+export const SYNC_STORE_DATABASE = `matrix-js-sdk:${SYNC_STORE_NAME}`;
+
+export function storesOwner(userId: string, deviceId: string): string {
   return hashId(`${userId}|${deviceId}`);
 }
 
-export interface CryptoStartDeps {
-  start: (client: MatrixClient) => Promise<void>;
-  remove: (name: string) => Promise<unknown>;
-  /** Where the owner of the stores is kept; none skips the early check. */
-  storage?: Pick<Storage, 'getItem' | 'setItem'> | null;
-}
+type RemoveDatabase = (name: string) => Promise<unknown>;
+type OwnerStorage = Pick<Storage, 'getItem' | 'setItem'>;
 
-const deleteCryptoStores = (remove: CryptoStartDeps['remove']) =>
+const deleteCryptoStores = (remove: RemoveDatabase) =>
   Promise.all([LEGACY_CRYPTO_STORE_NAME, ...CRYPTO_ENGINE_DATABASES].map((name) => remove(name)));
 
-/**
- * Starts the crypto engine for the client's user and device. Stores left by
- * another account or device are deleted and the engine is started once more.
- */
-export async function startCryptoEngine(client: MatrixClient, { start, remove, storage }: CryptoStartDeps): Promise<void> {
-  const owner = cryptoStoreOwner(client.getSafeUserId(), client.getDeviceId() ?? '');
-  const previousOwner = storage?.getItem(CRYPTO_STORE_OWNER_KEY);
-  if (previousOwner && previousOwner !== owner) {
-    console.warn('[ClientRoot] The crypto stores belong to another account or device; deleting them');
-    await deleteCryptoStores(remove);
+/** Deletes the sync and crypto stores when they were written for another account or device, before anything opens them. */
+export async function dropStoresOfAnotherOwner(session: Pick<Session, 'userId' | 'deviceId'>, storage: OwnerStorage | null, remove: RemoveDatabase): Promise<void> {
+  let previous: string | null = null;
+  try {
+    previous = storage?.getItem(STORES_OWNER_KEY) ?? null;
+  } catch {
+    // Storage unreadable: the crypto engine's own check remains.
   }
+  if (!previous || previous === storesOwner(session.userId, session.deviceId)) return;
+  console.warn('[ClientRoot] The local stores belong to another account or device; deleting them');
+  await Promise.all([remove(SYNC_STORE_DATABASE), deleteCryptoStores(remove)]);
+}
+
+export function recordStoresOwner(session: Pick<Session, 'userId' | 'deviceId'>, storage: OwnerStorage | null): void {
+  try {
+    storage?.setItem(STORES_OWNER_KEY, storesOwner(session.userId, session.deviceId));
+  } catch {
+    // Storage refused: the crypto engine's own check still catches a change of account.
+  }
+}
+
+/**
+ * Starts the crypto engine for the client's user and device. When the engine
+ * finds stores of another account or device, they are deleted and the engine
+ * is started once more.
+ */
+export async function startCryptoEngine(client: MatrixClient, start: (client: MatrixClient) => Promise<void>, remove: RemoveDatabase): Promise<void> {
   try {
     await start(client);
   } catch (error) {
@@ -89,11 +104,6 @@ export async function startCryptoEngine(client: MatrixClient, { start, remove, s
     await deleteCryptoStores(remove);
     await start(client);
   }
-  try {
-    storage?.setItem(CRYPTO_STORE_OWNER_KEY, owner);
-  } catch {
-    // Storage refused: the engine's own check still catches a change of account.
-  }
 }
 
 const startLibraryCrypto = (client: MatrixClient) => client.initRustCrypto({ cryptoDatabasePrefix: CRYPTO_ENGINE_STORE_PREFIX });
@@ -101,9 +111,12 @@ const startLibraryCrypto = (client: MatrixClient) => client.initRustCrypto({ cry
 /** Creates and prepares the client for `session`; the client is published on `window.__veyraClient`. */
 export async function initClient(session: Session, deps: InitClientDeps = {}): Promise<MatrixClient> {
   const idb = deps.indexedDB ?? globalThis.indexedDB;
+  const localStorage = deps.localStorage ?? globalThis.localStorage;
+  const remove = deps.deleteDatabase ?? ((name: string) => deleteDatabase(name, idb));
+  await dropStoresOfAnotherOwner(session, localStorage, remove);
 
   // 1. Store handles.
-  const store = new IndexedDBStore({ indexedDB: idb, localStorage: deps.localStorage ?? globalThis.localStorage, dbName: SYNC_STORE_NAME });
+  const store = new IndexedDBStore({ indexedDB: idb, localStorage, dbName: SYNC_STORE_NAME });
   const legacyCryptoStore = new IndexedDBCryptoStore(idb, LEGACY_CRYPTO_STORE_NAME);
 
   // 2. The client, with every request through the rate-limit gate.
@@ -132,11 +145,7 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
     // 4. Usually already compiled at boot.
     await (deps.ensureCryptoEngineReady ?? ensureCryptoEngineReady)();
     // 5.
-    await startCryptoEngine(client, {
-      start: deps.startCrypto ?? startLibraryCrypto,
-      remove: deps.deleteDatabase ?? ((name) => deleteDatabase(name, idb)),
-      storage: deps.localStorage ?? globalThis.localStorage,
-    });
+    await startCryptoEngine(client, deps.startCrypto ?? startLibraryCrypto, remove);
   } catch (error) {
     client.stopClient();
     throw error;
@@ -148,6 +157,7 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
   installRedactionRecovery(client);
   // 7.
   setCorrelationUser(session.userId);
+  recordStoresOwner(session, localStorage);
   // 8.
   if (typeof window !== 'undefined') window.__veyraClient = client;
   return client;
