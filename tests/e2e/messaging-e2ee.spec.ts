@@ -71,3 +71,29 @@ test('alice and bob exchange messages in an encrypted direct chat; the mark goes
   await expect(row(pageA, 'Hi Alice, got it').locator('.vy-msg__sender')).toHaveText('Bob');
   await expect(pageA.getByText('Unable to decrypt message')).toHaveCount(0);
 });
+
+test('a message sent before the reader had a device shows as undecryptable, with the banner that offers the recovery key', async ({ pageA, pageB, makeUser, hs }) => {
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  const bob = await makeUser('bob', { displayname: 'Bob' });
+  const roomId = await createDirectChat(hs.url, alice, bob, { encrypted: true });
+
+  await signIn(pageA, hs.url, alice);
+  await openRoom(pageA, roomId);
+  await pageA.getByRole('textbox', { name: 'Type a message...' }).fill('sent before bob had a device');
+  await pageA.getByRole('textbox', { name: 'Type a message...' }).press('Enter');
+  await expect(row(pageA, 'sent before bob had a device').getByTestId('delivery-mark')).toHaveAttribute('data-state', 'sent');
+
+  const bobSession = await signIn(pageB, hs.url, bob);
+  await openRoom(pageB, roomId);
+  await expect(pageB.getByTestId('message-bubble').filter({ hasText: 'Unable to decrypt message' })).toBeVisible({ timeout: 30_000 });
+  await expect(pageB.getByTestId('decryption-banner')).toHaveText('Some messages could not be decrypted. Enter your recovery key to restore them.');
+
+  // Once alice knows bob's device, new messages reach him.
+  await waitForDeviceKeys(hs.url, alice, bob.userId, bobSession.deviceId);
+  await expect
+    .poll(() => pageA.evaluate(async (id) => (await window.__veyraClient!.getCrypto()!.getUserDeviceInfo([id], true)).get(id)?.size ?? 0, bob.userId), { timeout: 30_000 })
+    .toBeGreaterThan(0);
+  await pageA.getByRole('textbox', { name: 'Type a message...' }).fill('sent after bob arrived');
+  await pageA.getByRole('textbox', { name: 'Type a message...' }).press('Enter');
+  await expect(bubble(pageB, 'sent after bob arrived')).toBeVisible({ timeout: 30_000 });
+});

@@ -81,3 +81,42 @@ test('hostile HTML renders its allowed formatting and runs nothing', async ({ pa
   expect(page.url()).toBe(urlBefore);
   expect(foreign).toEqual([]);
 });
+
+// A 2×2 PNG.
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP8z8DAwMDAxMDAwMAAAAoFAQGd0n3nAAAAAElFTkSuQmCC',
+  'base64',
+);
+
+test('an image inside HTML is fetched from authenticated media with the access token', async ({ page, makeUser, hs }) => {
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  const bob = await makeUser('bob', { displayname: 'Bob' });
+  const roomId = await createRoom(hs.url, alice, { name: 'Pictures', join: [bob] });
+  const upload = await fetch(`${hs.url}/_matrix/media/v3/upload?filename=dot.png`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${bob.accessToken}`, 'content-type': 'image/png' },
+    body: PNG,
+  });
+  const { content_uri: mxc } = (await upload.json()) as { content_uri: string };
+  expect(mxc).toMatch(/^mxc:\/\//);
+
+  const media: Array<{ url: string; auth: boolean }> = [];
+  page.on('request', (request) => {
+    if (request.url().includes('/media/')) media.push({ url: request.url(), auth: Boolean(request.headers().authorization) });
+  });
+  await signIn(page, hs.url, alice);
+  await openRoom(page, roomId);
+  await sendHtml(hs.url, bob, roomId, 'a picture', `<p>look:</p><img src="${mxc}" alt="a dot" width="40" height="40">`);
+
+  const image = page.getByTestId('message-bubble').getByRole('img', { name: 'a dot' });
+  await expect(image).toBeVisible({ timeout: 30_000 });
+  await expect(image).toHaveAttribute('src', /^blob:/);
+  expect(await image.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(2);
+  const mediaId = mxc.split('/').pop()!;
+  const downloads = media.filter((m) => m.url.includes(mediaId));
+  expect(downloads.length).toBeGreaterThan(0);
+  for (const d of downloads) {
+    expect(d.url).toContain('/_matrix/client/v1/media/download/');
+    expect(d.auth).toBe(true);
+  }
+});
