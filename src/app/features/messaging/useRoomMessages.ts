@@ -14,16 +14,15 @@ export interface RoomMessages extends RoomMessagesState {
 
 /** The model of the chat area, showing `room`; it ends (and forgets its loaded rooms) on unmount. */
 export function useRoomMessages(client: MatrixClient, room: Room | null): RoomMessages {
-  const [model] = useState(() => {
-    const created = new RoomMessagesModel(client, {
-      isTombstoned: isEventTombstoned,
-      showReadReceipts: () => useSettingsStore.getState().settings.showReadReceipts,
-    });
-    // Opened at once so the first paint already holds the room's rows.
-    created.open(room);
-    return created;
-  });
-  // A switch is applied before the browser paints, so the old room never flashes.
+  const [model] = useState(
+    () =>
+      new RoomMessagesModel(client, {
+        isTombstoned: isEventTombstoned,
+        showReadReceipts: () => useSettingsStore.getState().settings.showReadReceipts,
+      }),
+  );
+  // Opened (and switched) before the browser paints, so the first paint
+  // already holds the room's rows and the old room never flashes.
   useLayoutEffect(() => model.open(room), [model, room]);
   useEffect(() => () => model.close(), [model]);
   const state = useStore(model.store);

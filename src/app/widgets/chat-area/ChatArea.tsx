@@ -21,6 +21,7 @@ import {
 import {
   contentBody,
   createSystemRowContext,
+  emptyTimelineSnapshot,
   eventContent,
   useDecryptionErrors,
   useFilteredMessages,
@@ -48,6 +49,8 @@ import { useRoom, useRoomFacts } from './useRoomFacts';
 import './ChatArea.css';
 
 if (__VEYRA_TEST_HOOKS__) installChatAreaTestHooks();
+
+const EMPTY_SNAPSHOT = emptyTimelineSnapshot();
 
 export interface ChatAreaProps {
   roomId: string;
@@ -105,7 +108,9 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
   }, [roomId]);
 
   const messages = useRoomMessages(client, room);
-  const { snapshot, model } = messages;
+  const { model } = messages;
+  // Right after a switch the model still holds the previous room until its layout effect runs.
+  const snapshot = messages.roomId === roomId ? messages.snapshot : EMPTY_SNAPSHOT;
   const shown = useFilteredMessages(snapshot.messages, search.open ? search.text : '', snapshot.editsMap);
   const rows = useTimelineRows(shown);
   const items = useMemo(() => drawableItems(rows, createSystemRowContext(room, facts.isDirect)), [rows, room, facts.isDirect]);
