@@ -4,12 +4,10 @@
 // model lives as long as the chat area; switching rooms re-runs the opening
 // steps, and every asynchronous step checks that its room is still shown.
 import {
-  ClientEvent,
   EventTimeline,
   KnownMembership,
   MatrixEventEvent,
   RoomEvent,
-  SyncState,
   type IRoomTimelineData,
   type MatrixClient,
   type MatrixEvent,
@@ -174,10 +172,6 @@ export class RoomMessagesModel {
         if (this.isCurrent(room, generation)) this.recompute();
       }, this.deps.decryptDelayMs ?? 16);
     };
-    // Reconnecting after a gap may bring events the first page could not.
-    const onSync = (state: SyncState, prev: SyncState | null) => {
-      if (state === SyncState.Syncing && prev === SyncState.Reconnecting && this.isCurrent(room, generation)) this.recompute();
-    };
 
     client.on(RoomEvent.Timeline, onTimeline);
     client.on(RoomEvent.Redaction, onRedaction);
@@ -185,7 +179,6 @@ export class RoomMessagesModel {
     client.on(RoomEvent.TimelineReset, onReset);
     client.on(RoomEvent.MyMembership, onMembership);
     client.on(MatrixEventEvent.Decrypted, onDecrypted);
-    client.on(ClientEvent.Sync, onSync);
     this.detach = () => {
       client.removeListener(RoomEvent.Timeline, onTimeline);
       client.removeListener(RoomEvent.Redaction, onRedaction);
@@ -193,7 +186,6 @@ export class RoomMessagesModel {
       client.removeListener(RoomEvent.TimelineReset, onReset);
       client.removeListener(RoomEvent.MyMembership, onMembership);
       client.removeListener(MatrixEventEvent.Decrypted, onDecrypted);
-      client.removeListener(ClientEvent.Sync, onSync);
     };
   }
 

@@ -75,6 +75,8 @@ function useEscapeCloses(open: boolean, close: () => void): void {
     if (!open) return;
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape' || e.defaultPrevented) return;
+      // A dialog or menu on top closes first.
+      if (e.target instanceof Element && e.target.closest('[role="dialog"], [role="alertdialog"], [role="menu"]')) return;
       e.preventDefault();
       e.stopPropagation();
       close();
