@@ -5,7 +5,7 @@
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { ArrowDown } from 'lucide-react';
-import { RoomEvent, type MatrixClient, type MatrixEvent, type Room } from 'matrix-js-sdk';
+import { RoomEvent, RoomStateEvent, type MatrixClient, type MatrixEvent, type Room, type RoomState } from 'matrix-js-sdk';
 import {
   findLastOwnMessageId,
   getAcceptedEdit,
@@ -60,13 +60,19 @@ function estimateSize(item: TimelineItem | undefined): number {
   return (item.row.showTail ? 62 : 40) + (item.row.dayDivider ? 40 : 0);
 }
 
-/** A counter that moves when read receipts of the room change. */
-function useReceiptsVersion(client: MatrixClient, room: Room): number {
+/** A counter that moves when read receipts or member profiles of the room change (marks, names, avatars). */
+function useRowsVersion(client: MatrixClient, room: Room): number {
   const [version, setVersion] = useState(0);
   useEffect(() => {
-    const onReceipt = (_ev: MatrixEvent, r: Room) => r.roomId === room.roomId && setVersion((v) => v + 1);
+    const bump = () => setVersion((v) => v + 1);
+    const onReceipt = (_ev: MatrixEvent, r: Room) => r.roomId === room.roomId && bump();
+    const onMembers = (_ev: MatrixEvent, state: RoomState) => state.roomId === room.roomId && bump();
     client.on(RoomEvent.Receipt, onReceipt);
-    return () => void client.removeListener(RoomEvent.Receipt, onReceipt);
+    client.on(RoomStateEvent.Members, onMembers);
+    return () => {
+      client.removeListener(RoomEvent.Receipt, onReceipt);
+      client.removeListener(RoomStateEvent.Members, onMembers);
+    };
   }, [client, room]);
   return version;
 }
@@ -79,7 +85,7 @@ export const Timeline = forwardRef<TimelineHandle, TimelineProps>(function Timel
   const scrollRef = useRef<HTMLDivElement>(null);
   const [highlighted, setHighlighted] = useState<string | null>(null);
   const [awayFromEnd, setAwayFromEnd] = useState(false);
-  const receiptsVersion = useReceiptsVersion(client, room);
+  const rowsVersion = useRowsVersion(client, room);
 
   const itemsRef = useRef(items);
   itemsRef.current = items;
@@ -183,7 +189,7 @@ export const Timeline = forwardRef<TimelineHandle, TimelineProps>(function Timel
     const edit = getAcceptedEdit(ev, snapshot.editsMap);
     const signature =
       bubbleSignature({ room, event: ev, showTail: item.row.showTail, reactions, isLastOwnMessage, readReceipt, edits: snapshot.editsMap, pollVotes }) +
-      `|${receiptsVersion}`;
+      `|${rowsVersion}`;
     return (
       <>
         {item.row.dayDivider && <DayDivider timestamp={ev.getTs()} />}
