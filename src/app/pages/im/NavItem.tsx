@@ -21,7 +21,7 @@ export function NavItem({ item, active, badge = 0, onSelect, variant }: NavItemP
       type="button"
       className={cx('vy-nav-item', `vy-nav-item--${variant}`, active && 'vy-nav-item--active')}
       aria-current={active ? 'page' : undefined}
-      aria-label={count ? t('nav.label_with_unread', { label, count: badge }) : label}
+      aria-label={count ? t('nav.label_with_unread', { label, unread: badge }) : label}
       title={label}
       onClick={onSelect}
     >
