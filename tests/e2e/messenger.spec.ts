@@ -236,3 +236,14 @@ test('the room menu marks as read, mutes and unmutes, and leaves the open chat',
   const joined = await api<{ joined_rooms: string[] }>(hs.url, alice, 'GET', '/joined_rooms');
   expect(joined.joined_rooms).not.toContain(withCarol);
 });
+
+test('a "/webapp/…" deep link switches to Apps and leaves "/im"; only an https address would open an app', async ({ page, makeUser, hs }) => {
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  await signIn(page, hs.url, alice);
+  const sections = page.getByRole('navigation', { name: 'Sections' });
+  for (const url of ['javascript:alert(1)', 'https://apps.example/x']) {
+    await page.goto(`/webapp/demo?name=Demo&url=${encodeURIComponent(url)}`);
+    await expect(sections.getByRole('button', { name: 'Apps' })).toHaveAttribute('aria-current', 'page');
+    await expect.poll(() => new URL(page.url()).pathname).toBe('/im');
+  }
+});

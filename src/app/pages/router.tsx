@@ -25,6 +25,11 @@ function BootSplash() {
 }
 
 export function buildRoutes(): RouteObject[] {
+  const messenger = (
+    <Suspense fallback={<BootSplash />}>
+      <ClientRoute />
+    </Suspense>
+  );
   return [
     {
       id: 'root',
@@ -62,11 +67,20 @@ export function buildRoutes(): RouteObject[] {
             const target = clientRedirect(await hasSession());
             return target ? redirect(target) : null;
           },
-          element: (
-            <Suspense fallback={<BootSplash />}>
-              <ClientRoute />
-            </Suspense>
-          ),
+          element: messenger,
+        },
+        {
+          // Apps link to each other with "/webapp/<id>?name=…&url=…". The
+          // messenger reads that address itself and then replaces it with
+          // "/im", so the route must render it rather than redirect.
+          path: 'webapp/*',
+          loader: async () => {
+            const session = await hasSession();
+            if (!session) setAfterLoginRedirectPath(returnPathFor(window.location.href, document.baseURI));
+            const target = clientRedirect(session);
+            return target ? redirect(target) : null;
+          },
+          element: messenger,
         },
         {
           path: '*',
