@@ -38,7 +38,7 @@ function HeaderAvatar({ client, room, isDirect, name, partnerId, partnerMxc }: {
   return (
     <span className="vy-chat-header__avatar">
       <Avatar name={name} src={src} size={40} decorative />
-      {isDirect && partnerId && <span className={cx('vy-presence', `vy-presence--${presence}`)} aria-hidden />}
+      {isDirect && partnerId && <span className={cx('vy-chat-header__presence', `vy-chat-header__presence--${presence}`)} aria-hidden />}
     </span>
   );
 }
