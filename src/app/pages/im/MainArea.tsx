@@ -49,7 +49,7 @@ export function MainArea(props: MainAreaProps) {
         />
       );
     case 'room':
-      return <ChatArea key={props.selectedRoomId} roomId={props.selectedRoomId!} />;
+      return <ChatArea roomId={props.selectedRoomId!} />;
     case 'settings':
       return <NotImplemented name={props.settingsPage ?? 'settings'} />;
     case 'profile':
