@@ -28,7 +28,8 @@ TEST(EmbeddedTable, HoldsEveryFixtureFileDecompressedExactly) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(VEYRA_FIXTURE_DIST)) {
     if (!entry.is_regular_file()) continue;
     ++files;
-    const std::string key = "/" + std::filesystem::relative(entry.path(), VEYRA_FIXTURE_DIST).generic_string();
+    std::string key("/");
+    key += std::filesystem::relative(entry.path(), VEYRA_FIXTURE_DIST).generic_string();
     const EmbeddedEntry* found = table.find(key);
     ASSERT_NE(found, nullptr) << key;
     EXPECT_LT(found->size, found->rawSize + 16) << key;
