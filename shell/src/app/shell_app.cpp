@@ -32,7 +32,6 @@
 #include "services/shell_open_service.h"
 #include "services/system_opener.h"
 #include "services/updater_service.h"
-#include "update/http_client.h"
 
 namespace veyra::app {
 namespace {
@@ -106,8 +105,6 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
     host::showErrorDialog("Error", missingRuntimeMessage(*missing), config.test.dismissDialogs);
     return fail("the web view runtime is not installed (" + *missing + " is missing)");
   }
-  update::initHttp();
-
   host::GtkWebViewHost::Options options;
   options.applicationName = config.app.productName;
   options.applicationId = config.app.identifier;

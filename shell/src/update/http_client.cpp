@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <mutex>
 
 namespace veyra::update {
 namespace {
@@ -61,14 +62,18 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-}  // namespace
+void startLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
 
-void initHttp() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+}  // namespace
 
 Result<HttpResponse> performHttp(const HttpRequest& request, std::stop_token stop, const ChunkObserver& observer) {
   if (request.url.rfind("https://", 0) != 0 && request.url.rfind("http://", 0) != 0) {
     return fail("only http and https addresses can be fetched");
   }
+  startLibrary();
   std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
   if (!handle) return fail("the HTTP client could not start");
   CURL* curl = handle.get();

@@ -35,9 +35,7 @@ using ChunkObserver = std::function<void(std::int64_t contentLength, std::size_t
 
 // Runs one request to completion on the calling (worker) thread. Only http and
 // https are spoken, also across redirects. A stop request aborts the transfer.
+// The HTTP library starts on the first request, not with the shell.
 Result<HttpResponse> performHttp(const HttpRequest& request, std::stop_token stop, const ChunkObserver& observer = {});
-
-// Call once on the main thread before any transfer.
-void initHttp();
 
 }  // namespace veyra::update
