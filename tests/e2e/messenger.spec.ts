@@ -4,21 +4,10 @@
 import type { Page } from '@playwright/test';
 import { signIn } from './fixtures/session';
 import type { TestUser } from './fixtures/stack';
+import { api, sendText } from './fixtures/rooms';
 import { expect, test } from './fixtures/test';
 
-async function api<T = Record<string, unknown>>(hsUrl: string, user: TestUser, method: string, path: string, body?: unknown): Promise<T> {
-  const res = await fetch(`${hsUrl}/_matrix/client/v3${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${user.accessToken}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const json = (await res.json().catch(() => ({}))) as T;
-  if (!res.ok) throw new Error(`${method} ${path} failed: ${res.status} ${JSON.stringify(json)}`);
-  return json;
-}
-
 const enc = encodeURIComponent;
-let txn = 0;
 
 /** A direct chat between `a` and `b`, joined by both and listed in `a`'s m.direct. */
 async function directChat(hsUrl: string, a: TestUser, b: TestUser, direct: Record<string, string[]> = {}): Promise<string> {
@@ -27,11 +16,6 @@ async function directChat(hsUrl: string, a: TestUser, b: TestUser, direct: Recor
   direct[b.userId] = [...(direct[b.userId] ?? []), roomId];
   await api(hsUrl, a, 'PUT', `/user/${enc(a.userId)}/account_data/m.direct`, direct);
   return roomId;
-}
-
-async function send(hsUrl: string, user: TestUser, roomId: string, body: string): Promise<void> {
-  txn += 1;
-  await api(hsUrl, user, 'PUT', `/rooms/${enc(roomId)}/send/m.room.message/t${Date.now()}-${txn}`, { msgtype: 'm.text', body });
 }
 
 /** Room rows of the open list, top to bottom, by their visible name line. */
@@ -52,14 +36,14 @@ test('a new message moves the chat to the top with its badge, the rail adds it u
   const carol = await makeUser('carol', { displayname: 'Carol' });
   const direct: Record<string, string[]> = {};
   const withBob = await directChat(hs.url, alice, bob, direct);
-  await send(hs.url, alice, withBob, 'hi Bob');
+  await sendText(hs.url, alice, withBob, 'hi Bob');
   const withCarol = await directChat(hs.url, alice, carol, direct);
-  await send(hs.url, alice, withCarol, 'hello Carol');
+  await sendText(hs.url, alice, withCarol, 'hello Carol');
 
   await signIn(page, hs.url, alice);
   await expect.poll(() => rowNames(page)).toEqual(['Carol', 'Bob']);
 
-  for (const text of ['one', 'two', 'three']) await send(hs.url, bob, withBob, text);
+  for (const text of ['one', 'two', 'three']) await sendText(hs.url, bob, withBob, text);
   await expect.poll(() => rowNames(page)).toEqual(['Bob', 'Carol']);
   const bobRow = row(page, 'Bob');
   await expect(bobRow).toContainText('three');
@@ -77,7 +61,7 @@ test('reload restores the section and the room; Back from a room returns to the 
   const alice = await makeUser('alice', { displayname: 'Alice' });
   const bob = await makeUser('bob', { displayname: 'Bob' });
   const { room_id: group } = await api<{ room_id: string }>(hs.url, alice, 'POST', '/createRoom', { preset: 'private_chat', name: 'Reload Group' });
-  await send(hs.url, alice, group, 'welcome');
+  await sendText(hs.url, alice, group, 'welcome');
   await directChat(hs.url, alice, bob);
   await signIn(page, hs.url, alice);
 
@@ -143,7 +127,7 @@ test('the list is driven by the keyboard: arrows move between chats, Enter opens
   const direct: Record<string, string[]> = {};
   await directChat(hs.url, alice, bob, direct);
   const withCarol = await directChat(hs.url, alice, carol, direct);
-  await send(hs.url, carol, withCarol, 'latest');
+  await sendText(hs.url, carol, withCarol, 'latest');
   await signIn(page, hs.url, alice);
   await expect.poll(() => rowNames(page)).toEqual(['Carol', 'Bob']);
 
@@ -202,8 +186,8 @@ test('the room menu marks as read, mutes and unmutes, and leaves the open chat',
   const direct: Record<string, string[]> = {};
   const withBob = await directChat(hs.url, alice, bob, direct);
   const withCarol = await directChat(hs.url, alice, carol, direct);
-  await send(hs.url, bob, withBob, 'one');
-  await send(hs.url, bob, withBob, 'two');
+  await sendText(hs.url, bob, withBob, 'one');
+  await sendText(hs.url, bob, withBob, 'two');
   await signIn(page, hs.url, alice);
   const bobRow = row(page, 'Bob');
   await expect(bobRow.locator('.vy-badge')).toHaveText('2');

@@ -12,10 +12,10 @@ import {
   orderChatList,
   roomRole,
   sortByActivity,
-  stripReplyFallback,
   truncatePreview,
   type ChatListFilter,
 } from './rules';
+import { stripReplyFallback } from '../../entities/message/bubble';
 
 const names: Record<string, string> = { '!a': 'Alice', '!b': 'Bob', '!c': 'Carol', '!d': 'Dave', '!e': 'Alina' };
 const filter = (patch: Partial<ChatListFilter> = {}): ChatListFilter => ({

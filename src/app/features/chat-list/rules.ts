@@ -1,6 +1,7 @@
 // Rules of the chat list and the group list: which rooms show, in which
 // order, and what a row says. Pure functions over plain values and events.
 import { EventType, M_POLL_START, RelationType, type MatrixEvent, type Room } from 'matrix-js-sdk';
+import { stripReplyFallback } from '../../entities/message/bubble';
 
 /** The app's translation function (`t` of the shared i18n module), passed in so these rules stay pure. */
 export type Translate = (key: string, values?: Record<string, unknown>) => string;
@@ -132,17 +133,6 @@ export function latestPreviewableEvent(room: Room): MatrixEvent | undefined {
     if (PREVIEWABLE_TYPES.has(event.getType())) return event;
   }
   return undefined;
-}
-
-/** A body without its reply fallback ("> " quote lines and the blank line after them). */
-export function stripReplyFallback(body: string): string {
-  if (!body.startsWith('> ')) return body;
-  const lines = body.split('\n');
-  let i = 0;
-  while (i < lines.length && lines[i].startsWith('>')) i++;
-  if (i < lines.length && lines[i] === '') i++;
-  const rest = lines.slice(i).join('\n');
-  return rest === '' ? body : rest;
 }
 
 function pollQuestion(content: Record<string, unknown>): string | undefined {
