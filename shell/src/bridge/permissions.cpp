@@ -94,11 +94,9 @@ PermissionTable PermissionTable::forMainWindow() {
   addGroup(p, "tray",
            {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title", "set_visible",
             "set_temp_dir_path", "set_icon_as_template"});
-  addGroup(p, "http", {"fetch", "fetch_send", "fetch_read_body", "fetch_cancel", "fetch_cancel_body"}, Scope::None);
   // Only "fetch" names a URL; the others act on the handle it returned.
-  for (auto& permission : p) {
-    if (permission.command == "plugin:http|fetch") permission.scope = Scope::HttpUrl;
-  }
+  addGroup(p, "http", {"fetch"}, Scope::HttpUrl);
+  addGroup(p, "http", {"fetch_send", "fetch_read_body", "fetch_cancel", "fetch_cancel_body"});
   addGroup(p, "notification",
            {"notify", "show", "is_permission_granted", "request_permission", "permission_state", "check_permissions",
             "register_action_types", "register_listener", "get_pending", "get_active", "remove_active", "cancel",
@@ -117,43 +115,42 @@ const Permission* PermissionTable::find(std::string_view command) const {
   return it != permissions_.end() && it->command == command ? &*it : nullptr;
 }
 
+bool withinScope(Scope scope, std::string_view value) {
+  switch (scope) {
+    case Scope::None:
+      return true;
+    case Scope::HttpUrl:
+      return matchesAny(value, kHttpPatterns);
+    case Scope::OpenerUrl:
+      return matchesAny(value, kOpenerPatterns);
+    case Scope::ShellOpenPath:
+      return services::isOpenablePath(value);
+  }
+  return false;
+}
+
 std::optional<std::string> PermissionTable::check(std::string_view windowLabel, std::string_view command,
                                                   const Json& args) const {
   const Permission* permission = windowLabel == windowLabel_ ? find(command) : nullptr;
   if (permission == nullptr) {
     return "command " + shownText(command) + " is not allowed for window " + shownText(windowLabel);
   }
-  switch (permission->scope) {
-    case Scope::None:
-      return std::nullopt;
-    case Scope::HttpUrl: {
-      const Json* config = member(args, "clientConfig");
-      const Json* url = config != nullptr ? member(*config, "url") : nullptr;
-      if (url == nullptr || !url->is_string()) return "plugin:http|fetch needs clientConfig.url";
-      if (!matchesAny(url->get_ref<const std::string&>(), kHttpPatterns)) {
-        return "URL " + shownText(url->get_ref<const std::string&>()) + " is outside the scope of plugin:http|fetch";
-      }
-      return std::nullopt;
-    }
-    case Scope::OpenerUrl: {
-      const Json* url = member(args, "url");
-      if (url == nullptr || !url->is_string()) return "plugin:opener|open_url needs url";
-      if (!matchesAny(url->get_ref<const std::string&>(), kOpenerPatterns)) {
-        return "URL " + shownText(url->get_ref<const std::string&>()) + " is outside the scope of plugin:opener|open_url";
-      }
-      return std::nullopt;
-    }
-    case Scope::ShellOpenPath: {
-      const Json* path = member(args, "path");
-      if (path == nullptr || !path->is_string()) return "plugin:shell|open needs path";
-      if (!services::isOpenablePath(path->get_ref<const std::string&>())) {
-        return "path " + shownText(path->get_ref<const std::string&>()) +
-               " may not be opened: only mailto:, tel:, http:// and https:// addresses are allowed";
-      }
-      return std::nullopt;
-    }
+  const Scope scope = permission->scope;
+  if (scope == Scope::None) return std::nullopt;
+
+  // The native HTTP service takes its URL inside clientConfig; the others at the top.
+  const Json* holder = scope == Scope::HttpUrl ? member(args, "clientConfig") : &args;
+  const char* name = scope == Scope::ShellOpenPath ? "path" : "url";
+  const Json* value = holder != nullptr ? member(*holder, name) : nullptr;
+  if (value == nullptr || !value->is_string()) {
+    return std::string(command) + " needs " + (scope == Scope::HttpUrl ? "clientConfig.url" : name);
   }
-  return "unknown scope";
+  const auto& text = value->get_ref<const std::string&>();
+  if (withinScope(scope, text)) return std::nullopt;
+  if (scope == Scope::ShellOpenPath) {
+    return "path " + shownText(text) + " may not be opened: only mailto:, tel:, http:// and https:// addresses are allowed";
+  }
+  return "URL " + shownText(text) + " is outside the scope of " + std::string(command);
 }
 
 }  // namespace veyra::bridge

@@ -28,6 +28,9 @@ struct Permission {
 // matches itself, case-sensitively.
 bool globMatch(std::string_view pattern, std::string_view text);
 
+// Whether the argument a scope limits (URL or path) lies inside it.
+bool withinScope(Scope scope, std::string_view value);
+
 // The commands a window may call, with their scopes.
 class PermissionTable {
  public:
