@@ -39,13 +39,9 @@ Result<CallEnvelope> parseEnvelope(std::string_view body) {
   const Json message = Json::parse(body, nullptr, false);
   if (message.is_discarded() || !message.is_object()) return fail("malformed bridge message");
   CallEnvelope envelope;
-  const auto text = [&](const char* key) -> std::string {
-    const auto it = message.find(key);
-    return it != message.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  envelope.command = text("cmd");
-  envelope.origin = text("origin");
-  envelope.secret = text("secret");
+  envelope.command = stringMember(message, "cmd").value_or("");
+  envelope.origin = stringMember(message, "origin").value_or("");
+  envelope.secret = stringMember(message, "secret").value_or("");
   if (envelope.command.empty()) return fail("bridge message without a command");
   if (const auto it = message.find("args"); it != message.end() && !it->is_null()) {
     if (!it->is_object()) return fail("command arguments must be an object");

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
+#include <string_view>
 
 #include "bridge/bridge.h"
 #include "bridge/resources.h"
@@ -19,10 +19,7 @@ Json monitor(const host::Monitor& m) {
   return Json{{"name", m.name}, {"position", point(m.position)}, {"size", size(m.size)}, {"scaleFactor", m.scaleFactor}};
 }
 
-std::string text(const Json& args, const char* key) {
-  const auto it = args.find(key);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+std::string text(const Json& args, std::string_view key) { return stringMember(args, key).value_or(""); }
 
 // Page listeners of named events ("event" and "app" groups).
 struct Listeners {
@@ -155,7 +152,7 @@ void registerCoreCommands(bridge::Bridge& bridge, bridge::ResourceTable& resourc
     call.resolve(basenameOf(text(call.args(), "path"), text(call.args(), "ext")));
   });
   bridge.registerCommand("plugin:path|is_absolute", [](const bridge::Invocation& call) {
-    call.resolve(!text(call.args(), "path").empty() && text(call.args(), "path")[0] == '/');
+    call.resolve(text(call.args(), "path").starts_with('/'));
   });
   const auto joinArgs = [](const Json& args) {
     std::vector<std::string> parts;

@@ -43,9 +43,16 @@ class FetchRequest final : public bridge::Resource {
   }
 };
 
-Result<update::HttpRequest> requestFrom(const Json& config) {
+Result<update::HttpRequest> requestFrom(const Json& args) {
+  // The bridge checked the scope already; the service does not rely on it.
+  const auto found = args.find("clientConfig");
+  const auto url = found != args.end() ? stringMember(*found, "url") : std::nullopt;
+  if (!url || !bridge::withinScope(bridge::Scope::HttpUrl, *url)) {
+    return fail("only http and https addresses can be fetched");
+  }
+  const Json& config = *found;
   update::HttpRequest request;
-  request.url = config["url"].get<std::string>();
+  request.url = *url;
   if (const auto m = config.find("method"); m != config.end() && m->is_string()) request.method = m->get<std::string>();
   for (auto& c : request.method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (const auto h = config.find("headers"); h != config.end()) {
@@ -101,8 +108,7 @@ void HttpService::attach(ServiceContext& context) {
   WorkerThreads& workers = *workers_;
 
   context.bridge.registerCommand("plugin:http|fetch", [&](const bridge::Invocation& call) {
-    const Json& config = call.args()["clientConfig"];
-    auto request = requestFrom(config);
+    auto request = requestFrom(call.args());
     if (!request) {
       call.reject(request.error().message);
       return;

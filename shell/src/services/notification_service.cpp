@@ -119,12 +119,8 @@ struct NotificationService::Server {
 DesktopNotification notificationFromOptions(const Json& options) {
   DesktopNotification n;
   if (!options.is_object()) return n;
-  const auto text = [&](const char* key) {
-    const auto it = options.find(key);
-    return it != options.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  n.summary = text("title");
-  n.body = text("body");
+  n.summary = stringMember(options, "title").value_or("");
+  n.body = stringMember(options, "body").value_or("");
   const auto silent = options.find("silent");
   n.silent = silent != options.end() && silent->is_boolean() && silent->get<bool>();
   return n;

@@ -15,7 +15,13 @@ void OpenerService::attach(ServiceContext& context) {
       call.reject("opening with a named program is not supported; leave \"with\" out to use the default handler");
       return;
     }
-    opener.openUri(args["url"].get<std::string>(), [call](Result<void> done) {
+    // The bridge checked the scope already; the service does not rely on it.
+    const auto url = stringMember(args, "url");
+    if (!url || !bridge::withinScope(bridge::Scope::OpenerUrl, *url)) {
+      call.reject("only mailto:, tel:, http:// and https:// addresses can be opened");
+      return;
+    }
+    opener.openUri(*url, [call](Result<void> done) {
       if (done) call.resolve();
       else call.reject(done.error().message);
     });

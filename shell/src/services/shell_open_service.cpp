@@ -9,7 +9,7 @@ namespace veyra::services {
 void ShellOpenService::attach(ServiceContext& context) {
   SystemOpener& opener = context.opener;
   context.bridge.registerCommand("plugin:shell|open", [&opener](const bridge::Invocation& call) {
-    const auto path = call.args().value("path", Json()).is_string() ? call.args()["path"].get<std::string>() : "";
+    const std::string path = stringMember(call.args(), "path").value_or("");
     if (const auto with = call.args().find("with"); with != call.args().end() && !with->is_null()) {
       call.reject("opening with a named program is not supported");
       return;

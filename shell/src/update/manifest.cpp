@@ -3,12 +3,6 @@
 namespace veyra::update {
 namespace {
 
-std::optional<std::string> optionalString(const Json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
 bool isHttpUrl(std::string_view url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
 
 }  // namespace
@@ -17,7 +11,7 @@ Result<Release> parseManifest(std::string_view text, std::string_view target) {
   Json manifest = Json::parse(text, nullptr, false);
   if (manifest.is_discarded() || !manifest.is_object()) return fail("the update manifest is not a JSON object");
   Release release;
-  const auto version = optionalString(manifest, "version");
+  const auto version = stringMember(manifest, "version");
   if (!version) return fail("the update manifest has no version");
   // Feeds sometimes prefix the version with "v".
   const std::string_view bare = (!version->empty() && (*version)[0] == 'v') ? std::string_view(*version).substr(1)
@@ -26,21 +20,24 @@ Result<Release> parseManifest(std::string_view text, std::string_view target) {
   if (!parsed) return fail("the update manifest's version \"" + *version + "\" is not a semantic version");
   release.version = *parsed;
   release.versionText = std::string(bare);
-  release.notes = optionalString(manifest, "notes");
-  release.pubDate = optionalString(manifest, "pub_date");
+  release.notes = stringMember(manifest, "notes");
+  release.pubDate = stringMember(manifest, "pub_date");
 
-  const auto platforms = manifest.find("platforms");
-  if (platforms != manifest.end() && platforms->is_object() && platforms->contains(target)) {
-    const Json& entry = (*platforms)[std::string(target)];
-    if (!entry.is_object()) return fail("the update manifest's entry for " + std::string(target) + " is malformed");
-    release.url = optionalString(entry, "url").value_or("");
-    release.signature = optionalString(entry, "signature").value_or("");
-  } else if (optionalString(manifest, "url") && optionalString(manifest, "signature")) {
-    release.url = *optionalString(manifest, "url");
-    release.signature = *optionalString(manifest, "signature");
+  // The package is named either by platforms[target] or, in a single-target
+  // feed, by url and signature at the top.
+  const Json* entry = nullptr;
+  if (const auto platforms = manifest.find("platforms"); platforms != manifest.end() && platforms->is_object()) {
+    if (const auto it = platforms->find(target); it != platforms->end()) entry = &*it;
+  }
+  if (entry != nullptr) {
+    if (!entry->is_object()) return fail("the update manifest's entry for " + std::string(target) + " is malformed");
+  } else if (stringMember(manifest, "url") && stringMember(manifest, "signature")) {
+    entry = &manifest;
   } else {
     return fail("the update manifest has no package for " + std::string(target));
   }
+  release.url = stringMember(*entry, "url").value_or("");
+  release.signature = stringMember(*entry, "signature").value_or("");
   if (release.url.empty() || release.signature.empty()) {
     return fail("the update manifest's package for " + std::string(target) + " lacks a url or a signature");
   }
