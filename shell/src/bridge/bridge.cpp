@@ -34,6 +34,10 @@ Invocation::Invocation(std::string command, Json args, ReplyFn reply, MainThread
 
 void Invocation::resolve(Json value) const { answer_->send(okReply(value)); }
 void Invocation::reject(std::string message) const { answer_->send(errorReply(message)); }
+void Invocation::settle(const Result<void>& outcome) const {
+  if (outcome) resolve();
+  else reject(outcome.error().message);
+}
 
 Result<CallEnvelope> parseEnvelope(std::string_view body) {
   const Json message = Json::parse(body, nullptr, false);

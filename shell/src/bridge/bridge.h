@@ -58,6 +58,8 @@ class Invocation {
 
   void resolve(Json value = nullptr) const;
   void reject(std::string message) const;
+  // Resolves with nothing on success, rejects with the error's message otherwise.
+  void settle(const Result<void>& outcome) const;
 
  private:
   struct Answer;

@@ -19,6 +19,12 @@ bool ResourceTable::close(std::uint32_t rid) {
   return true;
 }
 
+std::optional<std::uint32_t> ridArgument(const Json& args) {
+  const auto rid = args.find("rid");
+  if (rid == args.end() || !rid->is_number_unsigned()) return std::nullopt;
+  return rid->get<std::uint32_t>();
+}
+
 std::shared_ptr<Resource> ResourceTable::lookup(std::uint32_t rid) const {
   std::lock_guard lock(mutex_);
   const auto it = resources_.find(rid);

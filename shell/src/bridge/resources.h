@@ -4,6 +4,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+#include "common/json.h"
 
 namespace veyra::bridge {
 
@@ -34,5 +37,8 @@ class ResourceTable {
   std::uint32_t next_ = 1;
   std::map<std::uint32_t, std::shared_ptr<Resource>> resources_;
 };
+
+// The resource id a command names in its "rid" argument.
+std::optional<std::uint32_t> ridArgument(const Json& args);
 
 }  // namespace veyra::bridge

@@ -181,8 +181,8 @@ void registerCoreCommands(bridge::Bridge& bridge, bridge::ResourceTable& resourc
   });
 
   bridge.registerCommand("plugin:resources|close", [&resources](const bridge::Invocation& call) {
-    const auto rid = call.args().find("rid");
-    if (rid == call.args().end() || !rid->is_number_unsigned() || !resources.close(rid->get<std::uint32_t>())) {
+    const auto rid = bridge::ridArgument(call.args());
+    if (!rid || !resources.close(*rid)) {
       call.reject("no open resource with this id");
       return;
     }

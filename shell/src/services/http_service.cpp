@@ -39,7 +39,7 @@ class FetchRequest final : public bridge::Resource {
                       {"statusText", response.statusText},
                       {"url", response.url},
                       {"headers", headers},
-                      {"rid", call.args()["rid"]}});
+                      {"rid", call.args().at("rid")}});
   }
 };
 
@@ -91,12 +91,6 @@ Result<update::HttpRequest> requestFrom(const Json& args) {
   return request;
 }
 
-std::optional<std::uint32_t> ridOf(const Json& args) {
-  const auto rid = args.find("rid");
-  if (rid == args.end() || !rid->is_number_unsigned()) return std::nullopt;
-  return rid->get<std::uint32_t>();
-}
-
 }  // namespace
 
 HttpService::HttpService() : workers_(std::make_unique<WorkerThreads>()) {}
@@ -126,7 +120,7 @@ void HttpService::attach(ServiceContext& context) {
   });
 
   context.bridge.registerCommand("plugin:http|fetch_send", [&](const bridge::Invocation& call) {
-    const auto rid = ridOf(call.args());
+    const auto rid = bridge::ridArgument(call.args());
     auto fetch = rid ? resources.get<FetchRequest>(*rid) : nullptr;
     if (!fetch) {
       call.reject("no open request with this handle");
@@ -137,7 +131,7 @@ void HttpService::attach(ServiceContext& context) {
   });
 
   context.bridge.registerCommand("plugin:http|fetch_read_body", [&](const bridge::Invocation& call) {
-    const auto rid = ridOf(call.args());
+    const auto rid = bridge::ridArgument(call.args());
     auto fetch = rid ? resources.get<FetchRequest>(*rid) : nullptr;
     if (!fetch || !fetch->outcome) {
       call.reject("no finished request with this handle");
@@ -151,7 +145,7 @@ void HttpService::attach(ServiceContext& context) {
   });
 
   const auto cancel = [&](const bridge::Invocation& call) {
-    const auto rid = ridOf(call.args());
+    const auto rid = bridge::ridArgument(call.args());
     if (auto fetch = rid ? resources.get<FetchRequest>(*rid) : nullptr) {
       fetch->stop.request_stop();
       for (auto& waiting : fetch->waiting) waiting.reject("the request was cancelled");

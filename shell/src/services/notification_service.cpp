@@ -152,7 +152,7 @@ void NotificationService::attach(ServiceContext& context) {
   iconPath_ = context.iconFile;
   std::weak_ptr<Server> weak = server_;
 
-  const auto notify = [this, weak](const Json& options, std::function<void(Result<std::uint32_t>)> done) {
+  const auto notify = [this, weak](const Json& options, std::function<void(Result<void>)> done) {
     auto server = weak.lock();
     if (!server) return;
     const DesktopNotification n = notificationFromOptions(options);
@@ -181,7 +181,7 @@ void NotificationService::attach(ServiceContext& context) {
                      guint32 id = 0;
                      g_variant_get(reply, "(u)", &id);
                      if (auto server = weak.lock()) server->active.insert(id);
-                     done(id);
+                     done({});
                    });
     });
   };
@@ -189,10 +189,7 @@ void NotificationService::attach(ServiceContext& context) {
   const auto show = [notify](const bridge::Invocation& call) {
     const Json& args = call.args();
     const Json options = args.contains("options") ? args["options"] : args;
-    notify(options, [call](Result<std::uint32_t> done) {
-      if (done) call.resolve();
-      else call.reject(done.error().message);
-    });
+    notify(options, [call](const Result<void>& done) { call.settle(done); });
   };
   bridge.registerCommand("plugin:notification|notify", show);
   bridge.registerCommand("plugin:notification|show", show);
@@ -203,7 +200,7 @@ void NotificationService::attach(ServiceContext& context) {
       call.reject("batch needs a list of notifications");
       return;
     }
-    for (const auto& options : *list) notify(options, [](Result<std::uint32_t>) {});
+    for (const auto& options : *list) notify(options, [](const Result<void>&) {});
     call.resolve();
   });
 

@@ -21,10 +21,7 @@ void OpenerService::attach(ServiceContext& context) {
       call.reject("only mailto:, tel:, http:// and https:// addresses can be opened");
       return;
     }
-    opener.openUri(*url, [call](Result<void> done) {
-      if (done) call.resolve();
-      else call.reject(done.error().message);
-    });
+    opener.openUri(*url, [call](const Result<void>& done) { call.settle(done); });
   });
 
   context.bridge.registerCommand("plugin:opener|reveal_item_in_dir", [&opener](const bridge::Invocation& call) {
@@ -48,10 +45,7 @@ void OpenerService::attach(ServiceContext& context) {
         return;
       }
     }
-    opener.revealInFolder(paths.front(), [call](Result<void> done) {
-      if (done) call.resolve();
-      else call.reject(done.error().message);
-    });
+    opener.revealInFolder(paths.front(), [call](const Result<void>& done) { call.settle(done); });
   });
 }
 

@@ -19,10 +19,7 @@ void ShellOpenService::attach(ServiceContext& context) {
       call.reject("path may not be opened: only mailto:, tel:, http:// and https:// addresses are allowed");
       return;
     }
-    opener.openUri(path, [call](Result<void> done) {
-      if (done) call.resolve();
-      else call.reject(done.error().message);
-    });
+    opener.openUri(path, [call](const Result<void>& done) { call.settle(done); });
   });
 }
 

@@ -24,12 +24,6 @@ class PendingUpdate final : public bridge::Resource {
   std::shared_ptr<const std::string> verifiedPackage;  // set on the main thread
 };
 
-std::optional<std::uint32_t> ridOf(const Json& args) {
-  const auto rid = args.find("rid");
-  if (rid == args.end() || !rid->is_number_unsigned()) return std::nullopt;
-  return rid->get<std::uint32_t>();
-}
-
 // Downloads the package and checks its signature (worker thread).
 Result<std::string> fetchVerified(const update::Release& release, const update::MinisignKey& key,
                                   std::stop_token stop, std::optional<bridge::Channel>& events) {
@@ -118,7 +112,7 @@ void UpdaterService::attach(ServiceContext& context) {
 
   // download, install and download_and_install share one flow.
   const auto run = [&](const bridge::Invocation& call, bool download, bool install) {
-    const auto rid = ridOf(call.args());
+    const auto rid = bridge::ridArgument(call.args());
     auto pending = rid ? resources.get<PendingUpdate>(*rid) : nullptr;
     if (!pending) {
       call.reject("no pending update with this handle");
@@ -155,8 +149,7 @@ void UpdaterService::attach(ServiceContext& context) {
           if (verified) pending->verifiedPackage = verified;
           pending->busy.store(false);
           if (events) events->end();
-          if (outcome) call.resolve();
-          else call.reject(outcome.error().message);
+          call.settle(outcome);
         });
       };
       if (download) {
