@@ -11,7 +11,7 @@ import {
   isDecryptionFailureEvent,
 } from './eventView';
 import { isPureEmotionMessage } from './emotions';
-import { getLocalpart, looksLikeUserId } from './names';
+import { getLocalpart, looksLikeUserId, shortUserName } from '../../shared/utils/userId';
 import type { ReadReceiptInfo } from './receipts';
 import { textRef, type DisplayText } from './text';
 
@@ -48,7 +48,7 @@ export interface ReplyQuote {
 export function getReplyQuote(replied: MatrixEvent | null | undefined): ReplyQuote {
   if (!replied) return { sender: '', snippet: '…' };
   const senderId = replied.getSender() ?? '';
-  const sender = looksLikeUserId(senderId) ? getLocalpart(senderId) : senderId;
+  const sender = shortUserName(senderId);
   const body = stripReplyFallback(contentBody(eventContent(replied)));
   if (body === '') return { sender, snippet: textRef(replied.isEncrypted() ? 'message.encrypted_message' : 'message.message') };
   return { sender, snippet: truncateText(body, REPLY_SNIPPET_LENGTH) };

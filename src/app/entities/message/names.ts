@@ -1,21 +1,9 @@
 // Short names of users as messages show them.
+import { getLocalpart, looksLikeUserId } from '../../shared/utils/userId';
 import { textRef, type DisplayText } from './text';
 
 /** "Unknown", for a user without any usable name. */
 export const UNKNOWN_NAME = textRef('message.unknown_sender');
-
-/** Begins with "@" and contains ":". */
-export function looksLikeUserId(value: string | null | undefined): boolean {
-  return typeof value === 'string' && value.startsWith('@') && value.includes(':');
-}
-
-/** The text after "@" up to the first ":" ("" when there is none). */
-export function getLocalpart(userId: string | null | undefined): string {
-  if (!userId) return '';
-  const start = userId.startsWith('@') ? 1 : 0;
-  const colon = userId.indexOf(':', start);
-  return colon < 0 ? userId.slice(start) : userId.slice(start, colon);
-}
 
 /**
  * A member's short name: the name unless it looks like a user id, then its

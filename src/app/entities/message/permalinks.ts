@@ -2,7 +2,7 @@
 // the standard "matrix.to" form, and the mention pills drawn for them.
 import { EventType, type MatrixClient } from 'matrix-js-sdk';
 import { MATRIX_LINK_BASE } from '../../shared/config/endpoints';
-import { getLocalpart } from './names';
+import { getLocalpart } from '../../shared/utils/userId';
 import { textRef, type DisplayText } from './text';
 
 /** The standard permalink host. */

@@ -1,6 +1,7 @@
 // Texts of the one-line rows: room events, the program's own notices, calls,
 // and the typing line. Each is a catalogue key with its values.
 import type { MatrixEvent, Room } from 'matrix-js-sdk';
+import { getLocalpart } from '../../shared/utils/userId';
 import {
   AUTO_DELETE_NOTICE_KEY,
   DELETE_ALL_NOTICE_KEY,
@@ -14,7 +15,7 @@ import {
   MSGTYPE_NOTICE,
   eventContent,
 } from './eventView';
-import { getLocalpart, getShortName } from './names';
+import { getShortName } from './names';
 import type { CallSummary } from './timeline';
 import { textRef, type DisplayText, type TextRef } from './text';
 

@@ -1,5 +1,6 @@
 import { useEffect, useState, useSyncExternalStore, useCallback } from 'react';
 import { UserEvent, type MatrixClient, type Room, type RoomEmittedEvents, type User } from 'matrix-js-sdk';
+import { getLocalpart } from '../../shared/utils/userId';
 
 /**
  * A counter that moves whenever `room` emits one of `events`, so a component
@@ -88,6 +89,5 @@ export function useOwnProfile(client: MatrixClient): OwnProfile {
 /** The name of the signed-in user: display name, else the id's localpart, else "User". */
 export function ownDisplayName(profile: Pick<OwnProfile, 'userId' | 'displayName'>, fallback = 'User'): string {
   if (profile.displayName) return profile.displayName;
-  const local = profile.userId.replace(/^@/, '').split(':')[0];
-  return local || fallback;
+  return getLocalpart(profile.userId) || fallback;
 }

@@ -5,10 +5,7 @@ export {
   directChatPartnerName,
   isJoined,
   isPendingDirectInvite,
-  localpartOf,
-  looksLikeUserId,
   memberDisplayName,
-  shortUserName,
 } from './names';
 export { avatarUrlFromMxc, getAvatarInfoForRoom, type AvatarInfo } from './avatar';
 export { ownDisplayName, useOwnProfile, usePresence, useRoomSignal, type OwnProfile, type PresenceState } from './hooks';

@@ -1,22 +1,6 @@
 // Names of rooms and of the people in them, as the room lists show them.
 import { KnownMembership, type Room, type RoomMember } from 'matrix-js-sdk';
-
-/** Begins with "@" and contains ":". */
-export function looksLikeUserId(value: string | null | undefined): value is string {
-  return typeof value === 'string' && value.startsWith('@') && value.includes(':');
-}
-
-/** "@bob:hs" → "bob"; anything else as it is. */
-export function localpartOf(userId: string): string {
-  const start = userId.startsWith('@') ? 1 : 0;
-  const colon = userId.indexOf(':', start);
-  return colon < 0 ? userId.slice(start) : userId.slice(start, colon);
-}
-
-/** A name that may be a raw user id, shortened to its localpart. */
-export function shortUserName(name: string): string {
-  return looksLikeUserId(name) ? localpartOf(name) : name;
-}
+import { getLocalpart } from '../../shared/utils/userId';
 
 /**
  * The other participant of a direct chat: the member the client names the
@@ -55,7 +39,7 @@ export function memberDisplayName(room: Room, userId: string | undefined): strin
   if (!userId) return undefined;
   const member = room.getMember(userId);
   if (member?.name && member.name !== userId) return member.name;
-  return localpartOf(userId) || undefined;
+  return getLocalpart(userId) || undefined;
 }
 
 /** The user's own membership is "join". */

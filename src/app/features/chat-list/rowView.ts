@@ -6,11 +6,10 @@ import {
   directChatPartnerName,
   getAvatarInfoForRoom,
   isPendingDirectInvite,
-  localpartOf,
   memberDisplayName,
-  shortUserName,
   type AvatarInfo,
 } from '../../entities/room';
+import { getLocalpart, shortUserName } from '../../shared/utils/userId';
 import { inviterOf } from '../../system/matrix';
 import { lastActiveOf } from '../../system/state/rooms';
 import {
@@ -112,7 +111,7 @@ export function inviteRowView(client: MatrixClient, room: Room, inChatsList: boo
   const thumb = (mxc: string | null | undefined) => (mxc ? (client.mxcUrlToHttp(mxc, size, size, 'crop', false, true, true) ?? undefined) : undefined);
   return {
     roomId: room.roomId,
-    name: name || (inviterId ? localpartOf(inviterId) : t('chats.unknown_inviter')),
+    name: name || (inviterId ? getLocalpart(inviterId) : t('chats.unknown_inviter')),
     directStyle,
     inviterId,
     inviterName,

@@ -2,6 +2,7 @@
 // order, and what a row says. Pure functions over plain values and events.
 import { EventType, M_POLL_START, RelationType, type MatrixEvent, type Room } from 'matrix-js-sdk';
 import { stripReplyFallback } from '../../entities/message/bubble';
+import { getLocalpart, looksLikeUserId, shortUserName, withoutUserIdSuffix } from '../../shared/utils/userId';
 
 /** The app's translation function (`t` of the shared i18n module), passed in so these rules stay pure. */
 export type Translate = (key: string, values?: Record<string, unknown>) => string;
@@ -62,23 +63,10 @@ export function chatListEmptyState(archiveView: boolean, searchText: string): Em
 // ---------------------------------------------------------------------------
 // Names and roles
 
-export function looksLikeUserId(value: string): boolean {
-  return value.startsWith('@') && value.includes(':');
-}
-
-/** "@bob:hs" → "bob". */
-export function localpart(userId: string): string {
-  const withoutSigil = userId.startsWith('@') ? userId.slice(1) : userId;
-  const colon = withoutSigil.indexOf(':');
-  return colon >= 0 ? withoutSigil.slice(0, colon) : withoutSigil;
-}
-
-const DISAMBIGUATION_SUFFIX = /\s\(@[^\s()]+:[^\s()]+\)$/;
-
 /** A direct chat's row name from the partner's name: a raw user id shows its localpart; a " (@user:server)" suffix goes. */
 export function directChatRowName(partnerName: string): string {
-  if (looksLikeUserId(partnerName)) return localpart(partnerName);
-  return partnerName.replace(DISAMBIGUATION_SUFFIX, '');
+  if (looksLikeUserId(partnerName)) return getLocalpart(partnerName);
+  return withoutUserIdSuffix(partnerName);
 }
 
 export type RoomRole = 'admin' | 'mod' | 'member';
@@ -233,7 +221,7 @@ export function archiveEntrySummary(archived: readonly ArchivedRoomInfo[], t: Tr
   let line: string;
   if (newest.previewText) {
     const raw = newest.name || t('chats.chat');
-    const name = looksLikeUserId(raw) ? localpart(raw) : raw;
+    const name = shortUserName(raw);
     line = Array.from(`${name}: ${newest.previewText}`).slice(0, 50).join('');
   } else {
     line = t('chats.archive_count', { count: archived.length });

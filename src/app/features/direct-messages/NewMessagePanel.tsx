@@ -4,8 +4,9 @@ import { AtSign } from 'lucide-react';
 import { HOMESERVER_SERVER_NAME } from '../../shared/config/endpoints';
 import { useTranslation } from '../../shared/i18n';
 import { Button, Icon, Text, TextField } from '../../shared/ui';
+import { serverOfUserId } from '../../shared/utils/userId';
 import { startDM } from '../../system/matrix';
-import { normalizeDMTarget, serverDisplayName, serverOfUserId } from './rules';
+import { normalizeDMTarget, serverDisplayName } from './rules';
 import './NewMessagePanel.css';
 
 export interface NewMessagePanelProps {

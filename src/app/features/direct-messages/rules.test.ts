@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { normalizeDMTarget, serverDisplayName, serverOfUserId } from './rules';
+import { serverOfUserId } from '../../shared/utils/userId';
+import { normalizeDMTarget, serverDisplayName } from './rules';
 
 describe('"New Message" target', () => {
   it.each([

@@ -20,13 +20,6 @@ export function normalizeDMTarget(input: string, ownServer: string | null | unde
   return isMatrixUserId(target) ? target : null;
 }
 
-/** The server part of a user id ("@bob:example.org" → "example.org"). */
-export function serverOfUserId(userId: string | null | undefined): string | undefined {
-  if (!userId) return undefined;
-  const colon = userId.indexOf(':');
-  return colon > 0 && colon < userId.length - 1 ? userId.slice(colon + 1) : undefined;
-}
-
 export const PRODUCT_SERVER_LABEL = 'Veyra Core';
 
 /** How a server is named in hints: the product's own domain by its label, others as "Example.Org". */

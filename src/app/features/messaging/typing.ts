@@ -2,7 +2,7 @@
 // listing the members the server reports as typing.
 import { useEffect, useMemo, useState } from 'react';
 import { RoomMemberEvent, type MatrixClient, type MatrixEvent, type Room, type RoomMember } from 'matrix-js-sdk';
-import { getLocalpart, looksLikeUserId } from '../../entities/message';
+import { getLocalpart, looksLikeUserId } from '../../shared/utils/userId';
 import { useSettingsStore } from '../../system/state/settings';
 import { TypingNotifier } from './rules';
 

@@ -1,7 +1,8 @@
 // What the chat header names: the partner of a direct chat (or the group),
 // and the line below the name.
 import { KnownMembership, type Room, type RoomMember } from 'matrix-js-sdk';
-import { getLocalpart, looksLikeUserId, textRef, type DisplayText } from '../../entities/message';
+import { textRef, type DisplayText } from '../../entities/message';
+import { getLocalpart, looksLikeUserId, serverOfUserId, withoutUserIdSuffix } from '../../shared/utils/userId';
 
 /** The partner of a direct chat: the first joined member other than the user, else the first invited one. */
 export function getDirectChatPartner(room: Room, myUserId: string | null): RoomMember | undefined {
@@ -11,21 +12,14 @@ export function getDirectChatPartner(room: Room, myUserId: string | null): RoomM
   );
 }
 
-const TRAILING_USER_ID = / \(@[^\s():]+:[^\s()]+\)$/;
-
 /**
  * The partner's display name without a disambiguating " (@user:server)";
  * undefined when it is missing, is the user id, or looks like one.
  */
 export function partnerDisplayName(member: Pick<RoomMember, 'name' | 'userId'>): string | undefined {
-  const name = (member.name ?? '').replace(TRAILING_USER_ID, '').trim();
+  const name = withoutUserIdSuffix(member.name ?? '').trim();
   if (name === '' || name === member.userId || looksLikeUserId(name)) return undefined;
   return name;
-}
-
-function serverOf(userId: string): string {
-  const colon = userId.indexOf(':');
-  return colon < 0 ? '' : userId.slice(colon + 1);
 }
 
 export interface HeaderNames {
@@ -48,7 +42,7 @@ export function getHeaderNames(room: Room, isDirect: boolean, myUserId: string |
   if (!partner) return { title: textRef('message.unknown_sender'), subtitle: '', partner };
   const display = partnerDisplayName(partner);
   const local = getLocalpart(partner.userId);
-  const server = serverOf(partner.userId);
+  const server = serverOfUserId(partner.userId) ?? '';
   return {
     title: display ?? (local || textRef('message.unknown_sender')),
     subtitle: display ? [local, server].filter(Boolean).join(':') : server,

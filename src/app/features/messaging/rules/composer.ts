@@ -3,12 +3,12 @@
 import type { IContent, MatrixClient, MatrixEvent, Room } from 'matrix-js-sdk';
 import { MATRIX_LINK_BASE } from '../../../shared/config/endpoints';
 import { sanitizeText } from '../../../shared/utils/sanitize';
+import { getLocalpart } from '../../../shared/utils/userId';
 import {
   HTML_FORMAT,
   contentBody,
   convertShortcodesToEmoji,
   eventContent,
-  getLocalpart,
   textRef,
   truncateText,
   UNKNOWN_NAME,

@@ -1,4 +1,5 @@
 import { EventType, KnownMembership, Preset, Visibility, type MatrixClient, type Room, type RoomMember } from 'matrix-js-sdk';
+import { shortUserName } from '../../../shared/utils/userId';
 import { DMRoomMap } from './dmRoomMap';
 import { rawDirectContentListsRoom, withDirectRoom, withoutDirectRoom } from './mDirect';
 
@@ -73,16 +74,12 @@ export function isRoomListedInDirectChats(client: MatrixClient, roomId: string):
   return rawDirectContentListsRoom(rawDirectContent(client), roomId);
 }
 
-function shortName(name: string): string {
-  return name.startsWith('@') && name.includes(':') ? name.slice(1, name.indexOf(':')) : name;
-}
-
 /** The name a direct chat gets when a third person is invited: its first two joined members, " and " between. */
 export function groupNameFromDirectChat(joinedMembers: readonly { userId: string; name?: string }[]): string | undefined {
   if (joinedMembers.length < 2) return undefined;
   return joinedMembers
     .slice(0, 2)
-    .map((m) => shortName(m.name || m.userId))
+    .map((m) => shortUserName(m.name || m.userId))
     .join(' and ');
 }
 
