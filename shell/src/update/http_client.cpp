@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace veyra::update {
 namespace {
@@ -62,6 +65,15 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
+// A method is an HTTP token; anything else would rewrite the request line
+// (the library writes the method as it is given).
+bool isToken(std::string_view s) {
+  constexpr std::string_view kSymbols = "!#$%&'*+-.^_`|~";
+  return !s.empty() && std::all_of(s.begin(), s.end(), [&](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || kSymbols.find(c) != std::string_view::npos;
+  });
+}
+
 void startLibrary() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -73,6 +85,7 @@ Result<HttpResponse> performHttp(const HttpRequest& request, std::stop_token sto
   if (request.url.rfind("https://", 0) != 0 && request.url.rfind("http://", 0) != 0) {
     return fail("only http and https addresses can be fetched");
   }
+  if (!isToken(request.method)) return fail("invalid request method \"" + request.method.substr(0, 100) + "\"");
   startLibrary();
   std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
   if (!handle) return fail("the HTTP client could not start");
