@@ -7,6 +7,7 @@
 
 #include "app/app_icon.h"
 #include "app/app_record.h"
+#include "common/url.h"
 #include "embed/csp.h"
 #include "update/minisign.h"
 
@@ -17,10 +18,6 @@ std::optional<std::string> env(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
   return std::string(value);
-}
-
-bool isHttpOrigin(const std::string& url) {
-  return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
 }
 
 std::string withoutTrailingSlash(std::string url) {
@@ -66,9 +63,11 @@ Result<ShellConfiguration> buildConfiguration(const BuildSettings& settings) {
 
   config.development = !settings.devServerUrl.empty();
   if (config.development) {
+    if (!isHttpUrl(settings.devServerUrl)) {
+      return fail("the development server \"" + settings.devServerUrl + "\" is not an http(s) URL");
+    }
     config.startUrl = withoutTrailingSlash(settings.devServerUrl) + "/";
-    const std::size_t pathStart = config.startUrl.find('/', config.startUrl.find("://") + 3);
-    config.origins = {config.startUrl.substr(0, pathStart)};
+    config.origins = {originOf(config.startUrl)};
   } else {
     config.startUrl = std::string(kStartPage);
     config.origins = {std::string(kOrigin)};
@@ -83,7 +82,7 @@ Result<ShellConfiguration> buildConfiguration(const BuildSettings& settings) {
   config.updater.target = std::string(kUpdateTarget);
   updateServer = withoutTrailingSlash(updateServer);
   if (!updateServer.empty()) {
-    if (!isHttpOrigin(updateServer)) return fail("the update server \"" + updateServer + "\" is not an http(s) URL");
+    if (!isHttpUrl(updateServer)) return fail("the update server \"" + updateServer + "\" is not an http(s) URL");
     config.updater.endpoint = updateServer + std::string(kUpdateFeedPath);
   }
   config.updater.active = !config.updater.endpoint.empty();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <exception>
 
@@ -52,23 +51,6 @@ Result<CallEnvelope> parseEnvelope(std::string_view body) {
     envelope.args = *it;
   }
   return envelope;
-}
-
-std::string originOf(std::string_view uri) {
-  const std::size_t schemeEnd = uri.find("://");
-  if (schemeEnd == std::string_view::npos || schemeEnd == 0) return {};
-  std::string scheme(uri.substr(0, schemeEnd));
-  for (auto& c : scheme) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  const std::size_t hostStart = schemeEnd + 3;
-  const std::size_t hostEnd = uri.find_first_of("/?#", hostStart);
-  std::string authority(uri.substr(hostStart, hostEnd == std::string_view::npos ? std::string_view::npos
-                                                                               : hostEnd - hostStart));
-  if (authority.empty() || authority.find('@') != std::string::npos) return {};
-  for (auto& c : authority) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme + "://" + authority;
 }
 
 std::string okReply(const Json& value) { return toJsonText(Json{{"ok", value}}); }

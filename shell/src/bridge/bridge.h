@@ -13,6 +13,7 @@
 #include "bridge/permissions.h"
 #include "common/json.h"
 #include "common/result.h"
+#include "common/url.h"
 
 namespace veyra::bridge {
 
@@ -36,9 +37,6 @@ struct CallEnvelope {
 };
 
 Result<CallEnvelope> parseEnvelope(std::string_view body);
-
-// "scheme://host[:port]" of a URI, lower-case scheme; empty when it has none.
-std::string originOf(std::string_view uri);
 
 // Answer text sent back to the page: {"ok": value} or {"error": message}.
 std::string okReply(const Json& value);

@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "common/url.h"
 #include "services/shell_open_rule.h"
 
 namespace veyra::bridge {
@@ -17,13 +18,6 @@ void addGroup(std::vector<Permission>& out, std::string_view plugin, std::initia
   for (const auto command : commands) {
     out.push_back({"plugin:" + std::string(plugin) + "|" + std::string(command), scope});
   }
-}
-
-bool hasControlCharacter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f;
-  });
 }
 
 bool matchesAny(std::string_view url, std::span<const std::string_view> patterns) {
@@ -148,7 +142,8 @@ std::optional<std::string> PermissionTable::check(std::string_view windowLabel, 
   const auto& text = value->get_ref<const std::string&>();
   if (withinScope(scope, text)) return std::nullopt;
   if (scope == Scope::ShellOpenPath) {
-    return "path " + shownText(text) + " may not be opened: only mailto:, tel:, http:// and https:// addresses are allowed";
+    return "path " + shownText(text) +
+           " may not be opened: only mailto:, tel:, http:// and https:// addresses are allowed";
   }
   return "URL " + shownText(text) + " is outside the scope of " + std::string(command);
 }

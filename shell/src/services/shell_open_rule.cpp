@@ -3,14 +3,13 @@
 #include <regex>
 #include <string>
 
+#include "common/url.h"
+
 namespace veyra::services {
 
 bool isOpenablePath(std::string_view path) {
   static const std::regex pattern(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)", std::regex::ECMAScript);
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) return false;
-  }
+  if (hasControlCharacter(path)) return false;
   const std::string text(path);
   return std::regex_search(text, pattern);
 }

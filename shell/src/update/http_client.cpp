@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "common/url.h"
+
 namespace veyra::update {
 namespace {
 
@@ -82,7 +84,7 @@ void startLibrary() {
 }  // namespace
 
 Result<HttpResponse> performHttp(const HttpRequest& request, std::stop_token stop, const ChunkObserver& observer) {
-  if (request.url.rfind("https://", 0) != 0 && request.url.rfind("http://", 0) != 0) {
+  if (!isHttpUrl(request.url)) {
     return fail("only http and https addresses can be fetched");
   }
   if (!isToken(request.method)) return fail("invalid request method \"" + request.method.substr(0, 100) + "\"");

@@ -1,11 +1,8 @@
 #include "update/manifest.h"
 
+#include "common/url.h"
+
 namespace veyra::update {
-namespace {
-
-bool isHttpUrl(std::string_view url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
-
-}  // namespace
 
 Result<Release> parseManifest(std::string_view text, std::string_view target) {
   Json manifest = Json::parse(text, nullptr, false);

@@ -339,7 +339,7 @@ void GtkWebViewHost::onTraceMessage(WebKitUserContentManager*, WebKitJavascriptR
 gboolean GtkWebViewHost::onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
   auto* self = static_cast<GtkWebViewHost*>(data);
   const char* uri = webkit_web_view_get_uri(view);
-  const std::string origin = bridge::originOf(uri != nullptr ? uri : "");
+  const std::string origin = originOf(uri != nullptr ? uri : "");
   bool trusted = false;
   for (const auto& o : self->options_.trustedOrigins) trusted = trusted || o == origin;
   // Calls and attachments need the camera, the microphone and the clipboard;
