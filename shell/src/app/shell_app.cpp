@@ -151,11 +151,7 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
   std::optional<embed::AssetServer> assets;
   if (!config.development) {
     assets.emplace(*config.files, config.contentSecurityPolicy, scriptHashes, [] { return embed::makeNonce(); });
-    host->registerScheme(std::string(kScheme), [&assets](const std::string& path) {
-      embed::AssetResponse a = assets->serve(path);
-      return host::SchemeResponse{a.status, std::move(a.reason), std::move(a.contentType), std::move(a.headers),
-                                  std::move(a.body)};
-    });
+    host->registerScheme(std::string(kScheme), [&assets](const std::string& path) { return assets->serve(path); });
   }
   if (trace.enabled()) {
     host->traceLoading([&trace](const std::string& event, const std::string& uri) { trace.mark(event, uri); });

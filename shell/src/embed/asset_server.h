@@ -3,20 +3,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "common/web_response.h"
 #include "embed/embedded_table.h"
 
 namespace veyra::embed {
 
-struct AssetResponse {
-  int status = 200;
-  std::string reason;
-  std::string contentType;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
-};
+using AssetResponse = WebResponse;
 
 // Answers requests for the shell's own URL scheme from the embedded table.
 // An absolute path whose last segment has no file extension ("/", "/im/settings").

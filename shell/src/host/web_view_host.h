@@ -10,6 +10,7 @@
 #include "bridge/bridge.h"
 #include "bridge/main_thread.h"
 #include "common/result.h"
+#include "common/web_response.h"
 
 namespace veyra::host {
 
@@ -22,13 +23,7 @@ struct WindowSettings {
   std::string iconPng;  // bytes of the window icon
 };
 
-struct SchemeResponse {
-  int status = 200;
-  std::string reason;
-  std::string contentType;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
-};
+using SchemeResponse = WebResponse;
 // Receives the request path (no query or fragment), answers on the main thread.
 using SchemeHandler = std::function<SchemeResponse(const std::string& path)>;
 
