@@ -169,6 +169,10 @@ describe('list time', () => {
   ])('%i → %j', (ts, text) => {
     expect(formatListTime(ts, now, 'en-GB', t)).toBe(text);
   });
+
+  it('writes the day before the month in the interface language too, as the timeline does', () => {
+    expect(formatListTime(new Date(2023, 11, 25, 12, 0).getTime(), now, 'en', t)).toBe('25 Dec');
+  });
 });
 
 describe('archive entry', () => {

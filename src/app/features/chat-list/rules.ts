@@ -2,10 +2,12 @@
 // order, and what a row says. Pure functions over plain values and events.
 import { EventType, M_POLL_START, RelationType, type MatrixEvent, type Room } from 'matrix-js-sdk';
 import { stripReplyFallback } from '../../entities/message/bubble';
+import type { Translate } from '../../entities/message/text';
+import { formatTime } from '../../entities/message/time';
 import { getLocalpart, looksLikeUserId, shortUserName, withoutUserIdSuffix } from '../../shared/utils/userId';
 
 /** The app's translation function (`t` of the shared i18n module), passed in so these rules stay pure. */
-export type Translate = (key: string, values?: Record<string, unknown>) => string;
+export type { Translate };
 
 // ---------------------------------------------------------------------------
 // Search, archive and pins
@@ -170,25 +172,9 @@ export function truncatePreview(text: string, max = 50): string {
 // ---------------------------------------------------------------------------
 // Time
 
-const DAY_MS = 24 * 60 * 60 * 1000;
-
-function startOfDay(ts: number): number {
-  const d = new Date(ts);
-  d.setHours(0, 0, 0, 0);
-  return d.getTime();
-}
-
-/** The row time: today → "14:05"; the day before → "Yesterday"; the last 7 × 24 h → "Mon"; older → "3 Mar". */
+/** The row time, written as the timeline writes times ("14:05", "Yesterday", "Mon", "3 Mar"); nothing without a timestamp. */
 export function formatListTime(ts: number, now: number, locale: string, t: Translate): string {
-  if (!(ts > 0)) return '';
-  const today = startOfDay(now);
-  if (ts >= today && ts < today + DAY_MS) {
-    return new Intl.DateTimeFormat(locale, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(ts);
-  }
-  const yesterday = startOfDay(today - 1);
-  if (ts >= yesterday && ts < today) return t('chats.yesterday');
-  if (now - ts < 7 * DAY_MS && ts < now) return new Intl.DateTimeFormat(locale, { weekday: 'short' }).format(ts);
-  return new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short' }).format(ts);
+  return ts > 0 ? formatTime(ts, t, now, locale) : '';
 }
 
 // ---------------------------------------------------------------------------
