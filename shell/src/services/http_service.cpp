@@ -93,15 +93,11 @@ Result<update::HttpRequest> requestFrom(const Json& args) {
 
 }  // namespace
 
-HttpService::HttpService() : workers_(std::make_unique<WorkerThreads>()) {}
-HttpService::~HttpService() { workers_->stopAll(); }
-
 void HttpService::attach(ServiceContext& context) {
   bridge::ResourceTable& resources = context.resources;
   bridge::MainThread& mainThread = context.bridge.mainThread();
-  WorkerThreads& workers = *workers_;
 
-  context.bridge.registerCommand("plugin:http|fetch", [&](const bridge::Invocation& call) {
+  context.bridge.registerCommand("plugin:http|fetch", [this, &resources, &mainThread](const bridge::Invocation& call) {
     auto request = requestFrom(call.args());
     if (!request) {
       call.reject(request.error().message);
@@ -110,7 +106,7 @@ void HttpService::attach(ServiceContext& context) {
     auto fetch = std::make_shared<FetchRequest>();
     const std::uint32_t rid = resources.add(fetch);
     std::weak_ptr<FetchRequest> weak = fetch;
-    fetch->stop = workers.run([request = std::move(request).value(), weak, &mainThread](std::stop_token stop) {
+    fetch->stop = workers_.run([request = std::move(request).value(), weak, &mainThread](std::stop_token stop) {
       auto result = update::performHttp(request, stop);
       mainThread.post([weak, result = std::move(result)]() mutable {
         if (auto fetch = weak.lock()) fetch->finish(std::move(result));
@@ -119,7 +115,7 @@ void HttpService::attach(ServiceContext& context) {
     call.resolve(rid);
   });
 
-  context.bridge.registerCommand("plugin:http|fetch_send", [&](const bridge::Invocation& call) {
+  context.bridge.registerCommand("plugin:http|fetch_send", [&resources](const bridge::Invocation& call) {
     const auto rid = bridge::ridArgument(call.args());
     auto fetch = rid ? resources.get<FetchRequest>(*rid) : nullptr;
     if (!fetch) {
@@ -130,7 +126,7 @@ void HttpService::attach(ServiceContext& context) {
     else fetch->waiting.push_back(call);
   });
 
-  context.bridge.registerCommand("plugin:http|fetch_read_body", [&](const bridge::Invocation& call) {
+  context.bridge.registerCommand("plugin:http|fetch_read_body", [&resources](const bridge::Invocation& call) {
     const auto rid = bridge::ridArgument(call.args());
     auto fetch = rid ? resources.get<FetchRequest>(*rid) : nullptr;
     if (!fetch || !fetch->outcome) {
@@ -144,7 +140,7 @@ void HttpService::attach(ServiceContext& context) {
     call.resolve(base64Encode(fetch->outcome->value().body));
   });
 
-  const auto cancel = [&](const bridge::Invocation& call) {
+  const auto cancel = [&resources](const bridge::Invocation& call) {
     const auto rid = bridge::ridArgument(call.args());
     if (auto fetch = rid ? resources.get<FetchRequest>(*rid) : nullptr) {
       fetch->stop.request_stop();

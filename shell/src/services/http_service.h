@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <string_view>
 
 #include "services/service.h"
 #include "services/worker_threads.h"
@@ -15,14 +15,12 @@ namespace veyra::services {
 //   fetch_cancel { rid }, fetch_cancel_body { rid }
 class HttpService final : public Service {
  public:
-  HttpService();
-  ~HttpService() override;
   std::string_view name() const override { return "http"; }
   void attach(ServiceContext& context) override;
-  void shutdown() override { workers_->stopAll(); }
+  void shutdown() override { workers_.stopAll(); }
 
  private:
-  std::unique_ptr<WorkerThreads> workers_;
+  WorkerThreads workers_;
 };
 
 }  // namespace veyra::services

@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "bridge/bridge.h"
 #include "bridge/main_thread.h"
@@ -54,20 +58,14 @@ Result<std::string> fetchVerified(const update::Release& release, const update::
 
 }  // namespace
 
-UpdaterService::UpdaterService() : workers_(std::make_unique<WorkerThreads>()) {}
-
-UpdaterService::~UpdaterService() { workers_->stopAll(); }
-
 void UpdaterService::attach(ServiceContext& context) {
   bridge::Bridge& bridge = context.bridge;
   bridge::ResourceTable& resources = context.resources;
   bridge::MainThread& mainThread = bridge.mainThread();
-  WorkerThreads& workers = *workers_;
   settings_ = context.updater;
-  const UpdaterSettings& settings = settings_;
 
-  bridge.registerCommand("plugin:updater|check", [&](const bridge::Invocation& call) {
-    if (!settings.active || settings.endpoint.empty()) {
+  bridge.registerCommand("plugin:updater|check", [this, &resources, &mainThread](const bridge::Invocation& call) {
+    if (!settings_.active || settings_.endpoint.empty()) {
       call.reject("updates are turned off in this build");
       return;
     }
@@ -75,9 +73,9 @@ void UpdaterService::attach(ServiceContext& context) {
     if (const auto t = call.args().find("timeout"); t != call.args().end() && t->is_number_unsigned()) {
       timeout = t->get<long>();
     }
-    workers.run([&, call, timeout](std::stop_token stop) {
+    workers_.run([this, &resources, &mainThread, call, timeout](std::stop_token stop) {
       update::HttpRequest request;
-      request.url = settings.endpoint;
+      request.url = settings_.endpoint;
       request.timeoutMs = timeout;
       request.headers = {{"Accept", "application/json"}, {"Cache-Control", "no-cache"}};
       auto response = update::performHttp(request, stop);
@@ -93,25 +91,27 @@ void UpdaterService::attach(ServiceContext& context) {
         call.reject("the update server answered HTTP " + std::to_string(response.value().status));
         return;
       }
-      auto release = update::parseManifest(response.value().body, settings.target);
+      auto release = update::parseManifest(response.value().body, settings_.target);
       if (!release) {
         call.reject(release.error().message);
         return;
       }
-      const auto current = update::SemVer::parse(settings.currentVersion);
+      const auto current = update::SemVer::parse(settings_.currentVersion);
       if (!current || !update::isNewer(release.value(), *current)) {
         call.resolve(nullptr);
         return;
       }
-      mainThread.post([&, call, release = std::move(release).value()]() mutable {
+      // Handles are handed out on the main thread, where the page uses them.
+      mainThread.post([this, &resources, call, release = std::move(release).value()]() mutable {
         const std::uint32_t rid = resources.add(std::make_shared<PendingUpdate>(release));
-        call.resolve(update::updateRecord(release, settings.currentVersion, rid));
+        call.resolve(update::updateRecord(release, settings_.currentVersion, rid));
       });
     });
   });
 
   // download, install and download_and_install share one flow.
-  const auto run = [&](const bridge::Invocation& call, bool download, bool install) {
+  const auto start = [this, &bridge, &resources, &mainThread](const bridge::Invocation& call, bool download,
+                                                                bool install) {
     const auto rid = bridge::ridArgument(call.args());
     auto pending = rid ? resources.get<PendingUpdate>(*rid) : nullptr;
     if (!pending) {
@@ -128,7 +128,7 @@ void UpdaterService::attach(ServiceContext& context) {
     }
     std::shared_ptr<const std::string> package = pending->verifiedPackage;
     if (download) {
-      if (!settings.key) {
+      if (!settings_.key) {
         call.reject("this build has no update signing key, so no update can be verified or installed");
         return;
       }
@@ -143,8 +143,8 @@ void UpdaterService::attach(ServiceContext& context) {
     std::optional<bridge::Channel> events;
     if (const auto arg = call.args().find("onEvent"); arg != call.args().end()) events = bridge.channelFor(*arg);
 
-    workers.run([&, call, pending, package, target, events, download](std::stop_token stop) mutable {
-      auto done = [&](Result<void> outcome, std::shared_ptr<const std::string> verified) {
+    workers_.run([this, &mainThread, call, pending, package, target, events, download](std::stop_token stop) mutable {
+      const auto done = [&](const Result<void>& outcome, std::shared_ptr<const std::string> verified) {
         mainThread.post([call, pending, outcome, verified, events]() mutable {
           if (verified) pending->verifiedPackage = verified;
           pending->busy.store(false);
@@ -153,7 +153,7 @@ void UpdaterService::attach(ServiceContext& context) {
         });
       };
       if (download) {
-        auto fetched = fetchVerified(pending->release, *settings.key, stop, events);
+        auto fetched = fetchVerified(pending->release, *settings_.key, stop, events);
         if (!fetched) {
           std::fprintf(stderr, "[updater] refused the update %s: %s\n", pending->release.versionText.c_str(),
                        fetched.error().message.c_str());
@@ -162,6 +162,8 @@ void UpdaterService::attach(ServiceContext& context) {
         }
         package = std::make_shared<const std::string>(std::move(fetched).value());
       }
+      // Only a package whose signature held gets here: a download just verified,
+      // or the one an earlier download verified.
       if (target) {
         if (auto installed = update::installPackage(*target, *package); !installed) {
           done(installed, package);
@@ -175,11 +177,11 @@ void UpdaterService::attach(ServiceContext& context) {
   };
 
   bridge.registerCommand("plugin:updater|download",
-                         [run](const bridge::Invocation& call) { run(call, true, false); });
+                         [start](const bridge::Invocation& call) { start(call, true, false); });
   bridge.registerCommand("plugin:updater|install",
-                         [run](const bridge::Invocation& call) { run(call, false, true); });
+                         [start](const bridge::Invocation& call) { start(call, false, true); });
   bridge.registerCommand("plugin:updater|download_and_install",
-                         [run](const bridge::Invocation& call) { run(call, true, true); });
+                         [start](const bridge::Invocation& call) { start(call, true, true); });
 }
 
 }  // namespace veyra::services

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <string>
+#include <string_view>
 
 #include "services/service.h"
 #include "services/worker_threads.h"
@@ -14,15 +12,13 @@ namespace veyra::services {
 // over the running AppImage. Nothing is installed unless the signature holds.
 class UpdaterService final : public Service {
  public:
-  UpdaterService();
-  ~UpdaterService() override;
   std::string_view name() const override { return "updater"; }
   void attach(ServiceContext& context) override;
-  void shutdown() override { workers_->stopAll(); }
+  void shutdown() override { workers_.stopAll(); }
 
  private:
   UpdaterSettings settings_;
-  std::unique_ptr<WorkerThreads> workers_;
+  WorkerThreads workers_;  // last: joined before the settings its jobs read go away
 };
 
 }  // namespace veyra::services
