@@ -1,5 +1,6 @@
 // "Clear Veyra data": removes everything this client keeps in the web view,
 // for recovery from a broken local state. The session and its key go with it.
+import { deleteDatabase, listDatabases } from '../../shared/utils/databases';
 import { clearSecureStorage } from '../../system/session/secureStorage';
 
 /** Persistent keys of this client and of the Matrix client library. */
@@ -30,20 +31,6 @@ function defaultEnv(): ClearDataEnv {
   };
 }
 
-/** Finishes on success, error or block: a blocked deletion completes once the page goes away. */
-function deleteDatabase(factory: IDBFactory, name: string): Promise<void> {
-  return new Promise((resolve) => {
-    try {
-      const request = factory.deleteDatabase(name);
-      request.onsuccess = () => resolve();
-      request.onerror = () => resolve();
-      request.onblocked = () => resolve();
-    } catch {
-      resolve();
-    }
-  });
-}
-
 export async function clearClientData(env: ClearDataEnv = defaultEnv()): Promise<void> {
   // 1. Persistent keys (collected first: removing while indexing skips keys).
   const keys: string[] = [];
@@ -57,11 +44,11 @@ export async function clearClientData(env: ClearDataEnv = defaultEnv()): Promise
   // 3. The secure storage and its key.
   await env.clearSecureStorage();
   // 4. Databases, where the web view can list them.
-  if (env.indexedDB && typeof env.indexedDB.databases === 'function') {
+  const idb = env.indexedDB;
+  if (idb) {
     try {
-      const databases = await env.indexedDB.databases();
-      const names = databases.map((db) => db.name).filter((name): name is string => typeof name === 'string' && isClientDatabase(name));
-      await Promise.all(names.map((name) => deleteDatabase(env.indexedDB!, name)));
+      const names = (await listDatabases(idb)).filter(isClientDatabase);
+      await Promise.all(names.map((name) => deleteDatabase(name, idb)));
     } catch {
       /* listing failed: nothing to delete */
     }

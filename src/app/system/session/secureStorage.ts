@@ -2,6 +2,7 @@
 // base64(12-byte IV ‖ AES-256-GCM ciphertext+tag) under "veyra_web_secure:<key>".
 // The key is non-extractable and lives in IndexedDB, so the stored items are
 // useless without this browser profile.
+import { deleteDatabase } from '../../shared/utils/databases';
 import { createLogger } from '../observability/logger';
 
 export const SECURE_STORAGE_PREFIX = 'veyra_web_secure:';
@@ -211,16 +212,7 @@ export async function clearSecureStorage(): Promise<void> {
     /* storage unavailable */
   }
   if (typeof indexedDB === 'undefined') return;
-  await new Promise<void>((resolve) => {
-    try {
-      const del = indexedDB.deleteDatabase(SECURE_KEY_DB_NAME);
-      del.onsuccess = () => resolve();
-      del.onerror = () => resolve();
-      del.onblocked = () => resolve();
-    } catch {
-      resolve();
-    }
-  });
+  await deleteDatabase(SECURE_KEY_DB_NAME, indexedDB);
 }
 
 /**

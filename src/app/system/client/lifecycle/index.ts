@@ -28,7 +28,6 @@ export {
   type TeardownDeps,
 } from './logout';
 export { setLoginPageHref, loadLoginPage } from './loginPage';
-export { deleteDatabase, listDatabases, type DeletionOutcome } from './databases';
 export {
   runFirstPreparedActions,
   setFirstPreparedHook,

@@ -3,6 +3,7 @@
 // repairs. The sync loop is started separately (`startClient`).
 import { IndexedDBCryptoStore, IndexedDBStore, createClient, type MatrixClient } from 'matrix-js-sdk';
 import { VerificationMethod } from 'matrix-js-sdk/lib/types';
+import { deleteDatabase } from '../../../shared/utils/databases';
 import { installLazyLoadSelfMembershipFix, installMemberProfileFix, installRedactionRecovery } from '../../matrix';
 import { hashId } from '../../observability/hashId';
 import { setCorrelationUser } from '../../observability/reporting';
@@ -10,7 +11,6 @@ import { CRYPTO_ENGINE_DATABASES, CRYPTO_ENGINE_STORE_PREFIX, LEGACY_CRYPTO_STOR
 import { loadPersistedTokenPairFresh, persistRotatedTokens, type Session } from '../../session/session';
 import { createHomeserverFetch } from '../gate';
 import { createTokenRefreshFunction, installTokenRefresh, type TokenPersistence } from '../refresh';
-import { deleteDatabase } from './databases';
 import { installLibraryLogFilter } from './libraryLogs';
 
 installLibraryLogFilter();

@@ -4,11 +4,11 @@
 // origin, the error-reporting user, both key-value storages. The page then
 // loads a fresh login screen.
 import type { MatrixClient } from 'matrix-js-sdk';
+import { deleteDatabase, listDatabases } from '../../../shared/utils/databases';
 import { createLogger } from '../../observability/logger';
 import { setCorrelationUser } from '../../observability/reporting';
 import { clearSecureStorage } from '../../session/secureStorage';
 import { HTTP_TIMEOUT_MS } from '../http';
-import { deleteDatabase, listDatabases } from './databases';
 import { loadLoginPage } from './loginPage';
 
 const log = createLogger();
