@@ -3,6 +3,7 @@
 // have applied an edit to `getContent()`, but which edit counts is decided
 // by the timeline rules (same sender only), not by the library.
 import type { IContent, MatrixEvent } from 'matrix-js-sdk';
+import { isRecord } from '../../shared/utils/values';
 
 export const EVENT_MESSAGE = 'm.room.message';
 export const EVENT_ENCRYPTED = 'm.room.encrypted';
@@ -40,7 +41,7 @@ export function eventContent(event: MatrixEvent): IContent {
 }
 
 function asObject(value: unknown): RelatesTo | undefined {
-  return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as RelatesTo) : undefined;
+  return isRecord(value) ? value : undefined;
 }
 
 /**

@@ -2,6 +2,7 @@
 // that only annotate other events (reactions, edits, poll votes, call
 // signalling) folded into side tables. Recomputed whole on every change.
 import type { MatrixEvent, Room } from 'matrix-js-sdk';
+import { isRecord } from '../../shared/utils/values';
 import {
   EVENT_CALL_INVITE,
   EVENT_MESSAGE,
@@ -176,5 +177,5 @@ export function getAcceptedEdit(event: MatrixEvent, editsMap: EditsMap): MatrixE
 /** The `m.new_content` of an accepted edit, when it is an object. */
 export function getEditedContent(edit: MatrixEvent | undefined): Record<string, unknown> | undefined {
   const next = edit ? eventContent(edit)['m.new_content'] : undefined;
-  return typeof next === 'object' && next !== null && !Array.isArray(next) ? (next as Record<string, unknown>) : undefined;
+  return isRecord(next) ? next : undefined;
 }

@@ -1,8 +1,8 @@
 // Where the homeserver of a typed user id lives: its client discovery
 // document ("/.well-known/matrix/client"), or the server's host itself.
 import { resolveHomeserverApiBase } from '../../shared/config/homeserver';
+import { isRecord, stripTrailingSlashes } from '../../shared/utils/values';
 import { HttpError, getJson } from '../../system/client/http';
-import { isRecord, stripTrailingSlashes } from './homeserverApi';
 
 export type DiscoveryOutcome =
   /** No document: use the host itself. */

@@ -1,11 +1,8 @@
 // The few Client-Server calls the signed-out screens make. They go through
 // the shared HTTP client, not the Matrix client library, so the login route
 // stays small.
+import { isRecord } from '../../shared/utils/values';
 import { getJson } from '../../system/client/http';
-
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
-
-export const stripTrailingSlashes = (url: string) => url.replace(/\/+$/, '');
 
 /** Fails unless the origin answers "/versions" like a Matrix homeserver. */
 export async function checkHomeserverVersions(apiBase: string, signal?: AbortSignal): Promise<string[]> {
@@ -49,5 +46,3 @@ export async function loadLoginFlows(apiBase: string, signal?: AbortSignal): Pro
   }
   return parseLoginFlows(body);
 }
-
-export { isRecord };

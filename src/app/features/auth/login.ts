@@ -2,10 +2,11 @@
 // kinds the screens tell apart, and storing the resulting session.
 import type { ClientConfig } from '../../shared/config/clientConfig';
 import { clientAllowedServer } from '../../shared/config/homeserver';
+import { isRecord } from '../../shared/utils/values';
 import { requestJson } from '../../system/client/http';
 import { setFallbackSession } from '../../system/session/session';
 import { discoverHomeserver } from './discovery';
-import { checkHomeserverVersions, isRecord } from './homeserverApi';
+import { checkHomeserverVersions } from './homeserverApi';
 import { classifyLoginIdentifier, passwordLoginBody, tokenLoginBody, type LoginBody } from './identity';
 
 export type LoginErrorKind =

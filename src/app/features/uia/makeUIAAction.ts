@@ -1,6 +1,5 @@
+import { isRecord } from '../../shared/utils/values';
 import { UIACancelledError, type AuthData, type AuthDict, type UIAAction } from './types';
-
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /**
  * The authentication state of a failed request: a 401 whose body lists

@@ -1,4 +1,5 @@
 // The run-time client configuration served as "/config.json".
+import { isRecord } from '../utils/values';
 
 export interface HomeserverPolicy {
   /** Servers offered on the sign-in screen, in display order. */
@@ -20,9 +21,6 @@ export interface ClientConfig {
   homeserver?: HomeserverPolicy;
   routing?: RoutingConfig;
 }
-
-const isRecord = (v: unknown): v is Record<string, unknown> =>
-  typeof v === 'object' && v !== null && !Array.isArray(v);
 
 const stringList = (v: unknown): string[] | undefined =>
   Array.isArray(v) ? v.filter((s): s is string => typeof s === 'string') : undefined;

@@ -1,7 +1,7 @@
 // Password reset through an e-mail confirmation (Client-Server API).
+import { isRecord } from '../../../shared/utils/values';
 import { requestJson } from '../../../system/client/http';
 import { StageType, type AuthDict } from '../../uia';
-import { isRecord } from '../homeserverApi';
 
 /** A fresh secret for one reset: letters and digits only, as the API allows. */
 export function newClientSecret(): string {

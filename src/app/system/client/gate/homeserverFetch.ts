@@ -1,3 +1,4 @@
+import { stripTrailingSlashes } from '../../../shared/utils/values';
 import { getPageRateLimitGate, type RateLimitGate, type RateLimitHints } from './rateLimitGate';
 
 export type FetchFn = typeof globalThis.fetch;
@@ -7,10 +8,6 @@ export interface HomeserverFetchOptions {
   gate?: RateLimitGate;
   /** Defaults to the web view's fetch, looked up at call time. */
   fetchFn?: FetchFn;
-}
-
-function stripTrailingSlashes(url: string): string {
-  return url.replace(/\/+$/, '');
 }
 
 function requestUrl(input: RequestInfo | URL): string {

@@ -2,6 +2,7 @@
 // the client starts, and capabilities, media configuration and the product
 // capability record in the background once it runs.
 import type { Capabilities, MatrixClient } from 'matrix-js-sdk';
+import { isRecord } from '../../../shared/utils/values';
 import { createLogger } from '../../observability/logger';
 import { getJson as sharedGetJson, HttpError, type HttpRequestOptions } from '../http';
 import { PRODUCT_CAPABILITY_PATH, computeHomeserverProfile, type HomeserverProfile, type ProductCapabilityRecord } from './homeserverProfile';
@@ -20,10 +21,6 @@ export type MediaConfig = Awaited<ReturnType<MatrixClient['getMediaConfig']>>;
 
 /** The shared HTTP client's JSON request, as this module uses it. */
 export type GetJson = (url: string, options?: Pick<HttpRequestOptions, 'withAccessToken' | 'acceptAnyStatus'>) => Promise<{ status: number; data: unknown }>;
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 export function parseServerVersions(body: unknown): ServerVersions {
   if (!isRecord(body)) return NO_SERVER_VERSIONS;

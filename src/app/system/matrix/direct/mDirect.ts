@@ -2,6 +2,7 @@
 // to the rooms that are direct chats with them. Other clients (and older
 // versions) write all sorts of things into it; reads validate, writes keep
 // whatever they do not understand so that no other client loses its data.
+import { isRecord } from '../../../shared/utils/values';
 
 export const M_DIRECT = 'm.direct';
 
@@ -26,12 +27,8 @@ export function looksLikeRoomId(value: unknown): value is string {
   return typeof value === 'string' && value.length > 3 && value.startsWith('!') && !/\s/.test(value);
 }
 
-function isPlainObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 export function filterValidMDirect(raw: unknown): ValidatedDirectContent {
-  if (!isPlainObject(raw)) return { content: {}, valid: false };
+  if (!isRecord(raw)) return { content: {}, valid: false };
   const content: DirectContent = {};
   let valid = true;
   for (const [userId, rooms] of Object.entries(raw)) {
@@ -56,7 +53,7 @@ export function invertDirectContent(content: DirectContent): Map<string, string>
 }
 
 function rawObject(raw: unknown): Record<string, unknown> {
-  return isPlainObject(raw) ? raw : {};
+  return isRecord(raw) ? raw : {};
 }
 
 /**

@@ -1,4 +1,5 @@
 // The device-local settings record, its defaults and its storage.
+import { isRecord } from '../../../shared/utils/values';
 
 export type ThemeMode = 'dark' | 'light' | 'system';
 
@@ -69,7 +70,7 @@ const defaultStorage = (): KeyValueStorage => localStorage;
 function parseRecord(text: string): Record<string, unknown> | null {
   try {
     const value: unknown = JSON.parse(text);
-    return typeof value === 'object' && value !== null && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+    return isRecord(value) ? value : null;
   } catch {
     return null;
   }
