@@ -42,6 +42,17 @@ struct GErrorFree {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
+// GLib values with a free function of their own.
+template <auto Free>
+struct FreeWith {
+  template <class T>
+  void operator()(T* value) const {
+    if (value != nullptr) Free(value);
+  }
+};
+using GBytesPtr = std::unique_ptr<GBytes, FreeWith<g_bytes_unref>>;
+using GVariantPtr = std::unique_ptr<GVariant, FreeWith<g_variant_unref>>;
+
 inline std::string errorText(const GError* error, const char* fallback) {
   return error != nullptr && error->message != nullptr ? std::string(error->message) : std::string(fallback);
 }

@@ -2,65 +2,94 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "bridge/bridge.h"
+#include "common/gio_async.h"
+#include "common/glib_ptr.h"
 
 namespace veyra::services {
 
 namespace {
+
 constexpr const char* kName = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
+
+// Whether an "(as)" reply lists `wanted`.
+bool listsString(GVariant* reply, const char* wanted) {
+  if (reply == nullptr) return false;
+  const GVariantPtr list(g_variant_get_child_value(reply, 0));
+  gsize count = 0;
+  const std::unique_ptr<const gchar*, GFree> items(g_variant_get_strv(list.get(), &count));
+  return std::any_of(items.get(), items.get() + count, [&](const gchar* item) { return g_strcmp0(item, wanted) == 0; });
+}
+
 }  // namespace
 
-// The connection to the desktop's notification server, opened on first use.
+// The connection to the desktop's notification server, opened on first use
+// without blocking the main loop. Replies arrive on the main loop, which has
+// stopped before the service (and this) goes away.
 struct NotificationService::Server {
+  // The reply, or nothing with the error text.
+  using Reply = std::function<void(GVariant* reply, const std::string& error)>;
+
   GObjectPtr<GDBusConnection> bus;
-  bool looked = false;
+  bool reached = false;  // the attempt to connect has finished (`bus` is empty when it failed)
+  std::vector<std::function<void(GDBusConnection*)>> waitingForBus;
   std::optional<bool> bodyMarkup;
   std::set<std::uint32_t> active;
 
-  GDBusConnection* connection() {
-    if (!looked) {
-      looked = true;
-      GError* error = nullptr;
-      bus = adoptRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
-      if (error != nullptr) {
-        std::fprintf(stderr, "[notification] no session bus: %s\n", error->message);
-        g_error_free(error);
-      }
-    }
-    return bus.get();
-  }
-
-  // Calls a method; `done` gets the reply or nothing (with the error text).
-  void call(const char* service, const char* path, const char* iface, const char* method, GVariant* parameters,
-            const GVariantType* replyType, std::function<void(GVariant*, std::string)> done) {
-    GDBusConnection* connection = this->connection();
-    if (connection == nullptr) {
-      if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
-      done(nullptr, "the desktop notification service is not reachable");
+  // Runs `then` with the session bus, or with nothing when there is none.
+  void withBus(std::function<void(GDBusConnection*)> then) {
+    if (reached) {
+      then(bus.get());
       return;
     }
-    auto* pending = new std::function<void(GVariant*, std::string)>(std::move(done));
-    g_dbus_connection_call(connection, service, path, iface, method, parameters, replyType, G_DBUS_CALL_FLAGS_NONE,
-                           10000, nullptr,
-                           [](GObject* source, GAsyncResult* result, gpointer data) {
-                             std::unique_ptr<std::function<void(GVariant*, std::string)>> finish(
-                                 static_cast<std::function<void(GVariant*, std::string)>*>(data));
-                             GError* error = nullptr;
-                             GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-                             if (reply == nullptr) {
-                               GErrorPtr owned(error);
-                               (*finish)(nullptr, errorText(error, "the notification service did not answer"));
-                               return;
-                             }
-                             (*finish)(reply, "");
-                             g_variant_unref(reply);
-                           },
-                           pending);
+    waitingForBus.push_back(std::move(then));
+    if (waitingForBus.size() > 1) return;  // already connecting
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, asyncCallback, asyncData([this](GObject*, GAsyncResult* result) {
+                GError* error = nullptr;
+                bus = adoptRef(g_bus_get_finish(result, &error));
+                if (!bus) {
+                  GErrorPtr owned(error);
+                  std::fprintf(stderr, "[notification] no session bus: %s\n", errorText(error, "unknown error").c_str());
+                }
+                reached = true;
+                for (auto& then : std::exchange(waitingForBus, {})) then(bus.get());
+              }));
+  }
+
+  // Calls a method; the names are static strings. A floating `parameters` is taken over.
+  void call(const char* service, const char* path, const char* iface, const char* method, GVariant* parameters,
+            const GVariantType* replyType, Reply done) {
+    const std::shared_ptr<GVariant> arguments(parameters != nullptr ? g_variant_ref_sink(parameters) : nullptr,
+                                              FreeWith<g_variant_unref>());
+    withBus([=, done = std::move(done)](GDBusConnection* connection) {
+      if (connection == nullptr) {
+        done(nullptr, "the desktop notification service is not reachable");
+        return;
+      }
+      g_dbus_connection_call(connection, service, path, iface, method, arguments.get(), replyType,
+                             G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, asyncCallback,
+                             asyncData([done](GObject* source, GAsyncResult* result) {
+                               GError* error = nullptr;
+                               const GVariantPtr reply(
+                                   g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error));
+                               const GErrorPtr owned(error);
+                               if (!reply) {
+                                 done(nullptr, errorText(error, "the notification service did not answer"));
+                                 return;
+                               }
+                               done(reply.get(), "");
+                             }));
+    });
   }
 
   // Whether a notification server runs or can be started on demand.
@@ -70,26 +99,13 @@ struct NotificationService::Server {
          [this, done](GVariant* reply, const std::string&) {
            gboolean owned = FALSE;
            if (reply != nullptr) g_variant_get(reply, "(b)", &owned);
-           if (owned) {
-             done(true);
-             return;
-           }
-           if (reply == nullptr) {
-             done(false);
+           if (owned || reply == nullptr) {
+             done(owned != FALSE);
              return;
            }
            call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListActivatableNames",
-                nullptr, G_VARIANT_TYPE("(as)"), [done](GVariant* names, const std::string&) {
-                  bool found = false;
-                  if (names != nullptr) {
-                    GVariantIter* iter = nullptr;
-                    const gchar* name = nullptr;
-                    g_variant_get(names, "(as)", &iter);
-                    while (g_variant_iter_loop(iter, "&s", &name)) found = found || g_strcmp0(name, kName) == 0;
-                    g_variant_iter_free(iter);
-                  }
-                  done(found);
-                });
+                nullptr, G_VARIANT_TYPE("(as)"),
+                [done](GVariant* names, const std::string&) { done(listsString(names, kName)); });
          });
   }
 
@@ -100,17 +116,8 @@ struct NotificationService::Server {
     }
     call(kName, kPath, kName, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
          [this, done](GVariant* reply, const std::string&) {
-           bool markup = false;
-           if (reply != nullptr) {
-             GVariantIter* iter = nullptr;
-             const gchar* capability = nullptr;
-             g_variant_get(reply, "(as)", &iter);
-             while (g_variant_iter_loop(iter, "&s", &capability)) {
-               markup = markup || g_strcmp0(capability, "body-markup") == 0;
-             }
-             g_variant_iter_free(iter);
-             bodyMarkup = markup;
-           }
+           const bool markup = listsString(reply, "body-markup");
+           if (reply != nullptr) bodyMarkup = markup;
            done(markup);
          });
   }

@@ -1,16 +1,11 @@
 #pragma once
 
-#include <map>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
+#include <string_view>
 
-#include "common/glib_ptr.h"
 #include "common/json.h"
 #include "services/service.h"
-
-typedef struct _GDBusConnection GDBusConnection;
 
 namespace veyra::services {
 
