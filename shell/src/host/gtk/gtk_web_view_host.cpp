@@ -12,14 +12,15 @@ namespace {
 constexpr const char* kMessageHandler = "veyraIpc";
 constexpr const char* kTraceHandler = "veyraTrace";
 
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, FreeWith<webkit_user_script_unref>>;
+using MessageReplyPtr = std::unique_ptr<WebKitScriptMessageReply, FreeWith<webkit_script_message_reply_unref>>;
+
 // Keeps a page's pending reply (and the context its answer is built in) alive
 // until the answer is sent.
 struct PendingReply {
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), context(retainRef(c)) {}
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  WebKitScriptMessageReply* reply;
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(retainRef(c)) {}
+  MessageReplyPtr reply;
   GObjectPtr<JSCContext> context;
 };
 
@@ -113,11 +114,10 @@ void GtkWebViewHost::addInitScript(InitScript script) {
   std::vector<const char*> allow;
   for (const auto& p : patterns) allow.push_back(p.c_str());
   allow.push_back(nullptr);
-  WebKitUserScript* userScript =
-      webkit_user_script_new(script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(), nullptr);
-  webkit_user_content_manager_add_script(content_.get(), userScript);
-  webkit_user_script_unref(userScript);
+  const UserScriptPtr userScript(webkit_user_script_new(script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow.data(),
+                                                        nullptr));
+  webkit_user_content_manager_add_script(content_.get(), userScript.get());
 }
 
 void GtkWebViewHost::setMessageHandler(MessageHandler handler) { messageHandler_ = std::move(handler); }
@@ -126,11 +126,10 @@ void GtkWebViewHost::traceLoading(std::function<void(const std::string&, const s
   loadingObserver_ = std::move(observer);
   webkit_user_content_manager_register_script_message_handler(content_.get(), kTraceHandler);
   g_signal_connect(content_.get(), "script-message-received::veyraTrace", G_CALLBACK(onTraceMessage), this);
-  WebKitUserScript* trace = webkit_user_script_new(
+  const UserScriptPtr trace(webkit_user_script_new(
       "window.webkit.messageHandlers.veyraTrace.postMessage(location.href);", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_.get(), trace);
-  webkit_user_script_unref(trace);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content_.get(), trace.get());
 }
 
 Result<void> GtkWebViewHost::createWindow(const WindowSettings& settings) {
@@ -187,14 +186,15 @@ void GtkWebViewHost::evaluate(const std::string& script) {
 }
 
 void GtkWebViewHost::post(std::function<void()> task) {
-  auto* boxed = new std::function<void()>(std::move(task));
+  using Task = std::function<void()>;
+  // The idle source owns the task and deletes it when it is removed.
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        (*static_cast<Task*>(data))();
         return G_SOURCE_REMOVE;
       },
-      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      std::make_unique<Task>(std::move(task)).release(), [](gpointer data) { delete static_cast<Task*>(data); });
 }
 
 WindowState GtkWebViewHost::windowState() const {
@@ -288,20 +288,20 @@ void GtkWebViewHost::onSchemeRequest(WebKitURISchemeRequest* request, gpointer d
   auto* self = static_cast<GtkWebViewHost*>(data);
   const auto handler = self->schemes_.find(webkit_uri_scheme_request_get_scheme(request));
   if (handler == self->schemes_.end()) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown scheme");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown scheme"));
+    webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
   SchemeResponse answer = handler->second(path != nullptr ? path : "");
 
-  auto* body = new std::string(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
-  auto stream = adoptRef(g_memory_input_stream_new_from_bytes(bytes));
-  const auto length = static_cast<gint64>(g_bytes_get_size(bytes));
-  g_bytes_unref(bytes);
+  // The bytes hand the body to the stream without a copy; they delete it when done.
+  auto body = std::make_unique<std::string>(std::move(answer.body));
+  const auto length = static_cast<gint64>(body->size());
+  const GBytesPtr bytes(g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, body.get()));
+  body.release();
+  auto stream = adoptRef(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response = adoptRef(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), answer.reason.c_str());
   webkit_uri_scheme_response_set_content_type(response.get(), answer.contentType.c_str());
@@ -317,9 +317,8 @@ gboolean GtkWebViewHost::onMessage(WebKitUserContentManager*, JSCValue* value, W
   auto* self = static_cast<GtkWebViewHost*>(data);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   bridge::ReplyFn answer = [pending](std::string text) {
-    JSCValue* result = jsc_value_new_string(pending->context.get(), text.c_str());
-    webkit_script_message_reply_return_value(pending->reply, result);
-    g_object_unref(result);
+    const auto result = adoptRef(jsc_value_new_string(pending->context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(pending->reply.get(), result.get());
   };
   if (!jsc_value_is_string(value) || !self->messageHandler_) {
     answer(bridge::errorReply("malformed bridge message"));
