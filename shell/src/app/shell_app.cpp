@@ -140,8 +140,7 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
     if (auto script = service->pageScript(); !script.empty()) scripts.push_back(std::move(script));
   }
   core::registerCoreCommands(bridge, resources, *host,
-                             {std::string(kProductName), config.app.version, config.app.identifier,
-                              std::string(kVersion), "appimage"});
+                             {config.app.version, config.app.identifier, std::string(kVersion), "appimage"});
   std::vector<std::string> scriptHashes;
   for (auto& script : scripts) {
     scriptHashes.push_back(embed::sha256Source(script));

@@ -92,7 +92,6 @@ class Bridge {
   // The channel named by an argument ("__CHANNEL__:<id>"), or nothing.
   std::optional<Channel> channelFor(const Json& argument);
 
-  const std::vector<std::string>& origins() const { return options_.origins; }
   // The per-launch key, for the injected bridge script only.
   const std::string& key() const { return options_.secret; }
   MainThread& mainThread() { return mainThread_; }

@@ -13,7 +13,6 @@ class WebViewHost;
 namespace veyra::core {
 
 struct AppFacts {
-  std::string name;
   std::string version;
   std::string identifier;
   std::string shellVersion;

@@ -14,7 +14,6 @@ struct UpdaterSettings {
   std::optional<update::MinisignKey> key;  // packages must be signed with it
   std::string target;                      // the feed's name for this build, e.g. "linux-x86_64"
   std::string currentVersion;
-  std::string installMode = "passive";     // no questions asked while installing
 };
 
 }  // namespace veyra::services

@@ -51,8 +51,6 @@ class GtkWebViewHost final : public WebViewHost {
   int runEventLoop() override;
   void quit(int exitCode) override;
 
-  GtkWindow* window() const { return window_; }
-
  private:
   explicit GtkWebViewHost(Options options);
 
