@@ -11,10 +11,11 @@ bool runOnThreadWithStack(std::size_t stackSize, const std::function<void()>& wo
   pthread_t thread{};
   const auto body = [](void* data) -> void* {
     pthread_setname_np(pthread_self(), "config");
-    (*static_cast<const std::function<void()>*>(data))();
+    (*static_cast<std::function<void()>*>(data))();
     return nullptr;
   };
-  const bool created = sized && pthread_create(&thread, &attributes, body, const_cast<std::function<void()>*>(&work)) == 0;
+  std::function<void()> job = work;  // lives until the join below
+  const bool created = sized && pthread_create(&thread, &attributes, body, &job) == 0;
   pthread_attr_destroy(&attributes);
   if (!created) return false;
   pthread_join(thread, nullptr);
