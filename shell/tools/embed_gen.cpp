@@ -8,6 +8,7 @@
 // does not relink the shell; compressed files are cached by content hash.
 #include <brotli/encode.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -58,13 +59,17 @@ void writeIfChanged(const fs::path& path, const std::string& content) {
   std::error_code ec;
   if (fs::exists(path, ec) && fs::file_size(path, ec) == content.size() && readFile(path) == content) return;
   fs::create_directories(path.parent_path(), ec);
-  const fs::path temp = path.string() + ".tmp";
+  // A temporary name of its own per writer: two threads (or the two shells'
+  // build steps sharing the cache) may write the same cached file at once.
+  static std::atomic<unsigned> serial{0};
+  const fs::path temp = path.string() + ".tmp." + std::to_string(getpid()) + "." + std::to_string(serial++);
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out) die("cannot write " + temp.string());
   }
-  fs::rename(temp, path);
+  fs::rename(temp, path, ec);
+  if (ec) die("cannot write " + path.string() + ": " + ec.message());
 }
 
 std::string hexDigest(std::string_view bytes) {
