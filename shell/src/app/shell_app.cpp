@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/app_icon.h"
 #include "app/app_record.h"
 #include "app/config_thread.h"
 #include "app/configuration.h"
@@ -50,20 +50,6 @@ std::string newBridgeKey() {
   char hex[sizeof bytes * 2 + 1];
   sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
   return hex;
-}
-
-// Puts the application image where the tray host and the notification
-// server can read it.
-std::string writeIconFile(const std::string& cacheDirectory, std::string_view png) {
-  std::error_code ec;
-  const std::filesystem::path dir = std::filesystem::path(cacheDirectory) / "icons";
-  std::filesystem::create_directories(dir, ec);
-  const std::filesystem::path file = dir / "veyra.png";
-  if (!std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) != png.size()) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-  }
-  return file.string();
 }
 
 std::vector<std::unique_ptr<services::Service>> registerServices(const services::LaunchInfo& launch) {
@@ -128,7 +114,10 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
 
   std::unique_ptr<services::SystemOpener> opener =
       config.test.openerLog ? services::makeRecordingOpener(*config.test.openerLog) : services::makeDesktopOpener();
-  const std::string iconFile = writeIconFile(config.cacheDirectory, config.window.iconPng);
+  // Without the image file the notifications carry no icon and the tray shows none.
+  auto icon = writeIconFile(std::filesystem::path(config.cacheDirectory) / "icons", config.window.iconPng);
+  if (!icon) std::fprintf(stderr, "[Shell] the application image is unavailable: %s\n", icon.error().message.c_str());
+  const std::string iconFile = icon ? std::move(icon).value() : std::string();
   services::ServiceContext context{bridge,           resources,           *host,   *opener, config.updater,
                                    config.app.productName, config.app.identifier, iconFile};
 
@@ -161,7 +150,8 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
   if (auto shown = host->createWindow(window); !shown) return shown.error();
   trace.mark("window");
   // The tray icon comes after the window: the web process starts meanwhile.
-  const auto tray = host::TrayIcon::create(config.app.identifier, iconFile, config.app.productName);
+  std::unique_ptr<host::TrayIcon> tray;
+  if (!iconFile.empty()) tray = host::TrayIcon::create(config.app.identifier, iconFile, config.app.productName);
   trace.mark("tray");
   const int status = host->runEventLoop();
   for (auto& service : list) service->shutdown();
