@@ -1,5 +1,5 @@
 import { useEffect, useState, useSyncExternalStore, useCallback } from 'react';
-import { UserEvent, type MatrixClient, type Room, type RoomEmittedEvents, type User } from 'matrix-js-sdk';
+import { ClientEvent, RoomEvent, UserEvent, type MatrixClient, type Room, type RoomEmittedEvents, type User } from 'matrix-js-sdk';
 import { getLocalpart } from '../../shared/utils/userId';
 
 /**
@@ -19,6 +19,27 @@ export function useRoomSignal(room: Room | null | undefined, events: readonly Ro
     };
   }, [room, key]);
   return version;
+}
+
+/**
+ * The room with this id once the client knows it, else null. A stored room id
+ * may come before the room's first sync; the room may also go away.
+ */
+export function useRoom(client: MatrixClient, roomId: string | null): Room | null {
+  const subscribe = useCallback(
+    (listener: () => void) => {
+      client.on(ClientEvent.Room, listener);
+      client.on(ClientEvent.DeleteRoom, listener);
+      client.on(RoomEvent.MyMembership, listener);
+      return () => {
+        client.removeListener(ClientEvent.Room, listener);
+        client.removeListener(ClientEvent.DeleteRoom, listener);
+        client.removeListener(RoomEvent.MyMembership, listener);
+      };
+    },
+    [client],
+  );
+  return useSyncExternalStore(subscribe, () => (roomId ? client.getRoom(roomId) : null));
 }
 
 export type PresenceState = 'online' | 'unavailable' | 'offline';

@@ -8,4 +8,4 @@ export {
   memberDisplayName,
 } from './names';
 export { avatarUrlFromMxc, getAvatarInfoForRoom, type AvatarInfo } from './avatar';
-export { ownDisplayName, useOwnProfile, usePresence, useRoomSignal, type OwnProfile, type PresenceState } from './hooks';
+export { ownDisplayName, useOwnProfile, usePresence, useRoom, useRoomSignal, type OwnProfile, type PresenceState } from './hooks';

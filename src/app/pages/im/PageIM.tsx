@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useStore } from 'zustand';
-import { avatarUrlFromMxc, ownDisplayName, useOwnProfile } from '../../entities/room';
+import { avatarUrlFromMxc, ownDisplayName, useOwnProfile, useRoom } from '../../entities/room';
 import { useClientConfig } from '../../shared/config';
 import { useTranslation } from '../../shared/i18n';
 import { CLIENT_PATH } from '../../shared/routes/paths';
@@ -34,7 +34,6 @@ import { ProfileMenu } from './ProfileMenu';
 import { createScreenState } from './screenState';
 import { SectionPlaceholder } from './SectionPlaceholder';
 import { useMessengerActions } from './useMessengerActions';
-import { useRoomKnown } from './useRoomKnown';
 import { useWebAppDeepLink } from './useWebAppDeepLink';
 import { useWindowWidth } from './useWindowWidth';
 import './PageIM.css';
@@ -64,7 +63,7 @@ export function PageIM() {
   const local = useStore(screen);
   const nav = useNavigationStore((s) => s);
   const width = useWindowWidth();
-  const roomKnown = useRoomKnown(client, nav.selectedRoomId);
+  const roomKnown = useRoom(client, nav.selectedRoomId) !== null;
   const profile = useOwnProfile(client);
   const userName = ownDisplayName(profile, t('profile.user_fallback'));
   const avatarUrl = avatarUrlFromMxc(client, profile.avatarMxc, 80);

@@ -28,6 +28,7 @@ import {
   useTimelineRows,
   type VeyraEmotion,
 } from '../../entities/message';
+import { useRoom } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
 import { useScreenSize } from '../../shared/screen-size';
 import { Spinner } from '../../shared/ui';
@@ -45,7 +46,7 @@ import { getChatAreaSlots } from './slots';
 import { Timeline, type TimelineHandle } from './Timeline';
 import { installChatAreaTestHooks } from './testHooks';
 import { drawableItems } from './timelineRows';
-import { useRoom, useRoomFacts } from './useRoomFacts';
+import { useRoomFacts } from './useRoomFacts';
 import './ChatArea.css';
 
 if (__VEYRA_TEST_HOOKS__) installChatAreaTestHooks();

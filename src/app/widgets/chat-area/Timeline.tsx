@@ -5,7 +5,7 @@
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { ArrowDown } from 'lucide-react';
-import { RoomEvent, RoomStateEvent, type MatrixClient, type MatrixEvent, type Room, type RoomState } from 'matrix-js-sdk';
+import { RoomEvent, RoomStateEvent, type MatrixClient, type Room, type RoomEmittedEvents } from 'matrix-js-sdk';
 import {
   findLastOwnMessageId,
   getAcceptedEdit,
@@ -14,6 +14,7 @@ import {
   getReadReceiptInfo,
   type TimelineSnapshot,
 } from '../../entities/message';
+import { useRoomSignal } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
 import { Icon, Spinner, cx } from '../../shared/ui';
 import { MessageBubble, type BubbleActions } from '../message-bubble';
@@ -60,22 +61,8 @@ function estimateSize(item: TimelineItem | undefined): number {
   return (item.row.showTail ? 62 : 40) + (item.row.dayDivider ? 40 : 0);
 }
 
-/** A counter that moves when read receipts or member profiles of the room change (marks, names, avatars). */
-function useRowsVersion(client: MatrixClient, room: Room): number {
-  const [version, setVersion] = useState(0);
-  useEffect(() => {
-    const bump = () => setVersion((v) => v + 1);
-    const onReceipt = (_ev: MatrixEvent, r: Room) => r.roomId === room.roomId && bump();
-    const onMembers = (_ev: MatrixEvent, state: RoomState) => state.roomId === room.roomId && bump();
-    client.on(RoomEvent.Receipt, onReceipt);
-    client.on(RoomStateEvent.Members, onMembers);
-    return () => {
-      client.removeListener(RoomEvent.Receipt, onReceipt);
-      client.removeListener(RoomStateEvent.Members, onMembers);
-    };
-  }, [client, room]);
-  return version;
-}
+/** Read receipts and member profiles of the room change the rows' marks, names and avatars. */
+const ROW_DETAIL_EVENTS: readonly RoomEmittedEvents[] = [RoomEvent.Receipt, RoomStateEvent.Members];
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -85,7 +72,7 @@ export const Timeline = forwardRef<TimelineHandle, TimelineProps>(function Timel
   const scrollRef = useRef<HTMLDivElement>(null);
   const [highlighted, setHighlighted] = useState<string | null>(null);
   const [awayFromEnd, setAwayFromEnd] = useState(false);
-  const rowsVersion = useRowsVersion(client, room);
+  const rowsVersion = useRoomSignal(room, ROW_DETAIL_EVENTS);
 
   const itemsRef = useRef(items);
   itemsRef.current = items;

@@ -1,21 +1,8 @@
-// Facts about the shown room that the frame redraws on: the room itself
-// (it may arrive after the chat area opens), whether it is a direct chat,
-// whether it is encrypted.
-import { useEffect, useReducer, useState } from 'react';
-import { ClientEvent, EventType, RoomEvent, RoomStateEvent, type MatrixClient, type MatrixEvent, type Room, type RoomState } from 'matrix-js-sdk';
+// Facts about the shown room that the frame redraws on: whether it is a
+// direct chat, whether it is encrypted.
+import { useEffect, useReducer } from 'react';
+import { EventType, RoomEvent, RoomStateEvent, type MatrixClient, type MatrixEvent, type Room, type RoomState } from 'matrix-js-sdk';
 import { DMRoomMap, isEffectiveDMRoom } from '../../system/matrix';
-
-/** The room with this id, once the client knows it. */
-export function useRoom(client: MatrixClient, roomId: string): Room | null {
-  const [room, setRoom] = useState(() => client.getRoom(roomId));
-  useEffect(() => {
-    setRoom(client.getRoom(roomId));
-    const onRoom = (r: Room) => r.roomId === roomId && setRoom(r);
-    client.on(ClientEvent.Room, onRoom);
-    return () => void client.removeListener(ClientEvent.Room, onRoom);
-  }, [client, roomId]);
-  return room;
-}
 
 export interface RoomFacts {
   /** Treated as a direct chat (titles, texts, header). */

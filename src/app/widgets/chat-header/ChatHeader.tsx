@@ -1,15 +1,18 @@
 // The chat's header: back (narrow screens), avatar, the name and the line
 // below it (who is typing, else the partner's address or the member count)
 // as one button that opens the chat's info, then the action buttons.
-import { useEffect, useReducer, useRef, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { ArrowLeft, CalendarDays, Info, MessagesSquare, Search, Timer, X } from 'lucide-react';
-import { RoomEvent, RoomStateEvent, type MatrixClient, type Room, type RoomState } from 'matrix-js-sdk';
+import { RoomEvent, RoomStateEvent, type MatrixClient, type Room, type RoomEmittedEvents } from 'matrix-js-sdk';
 import { authenticatedMediaUrl, getTypingText, resolveText, useAuthenticatedMedia } from '../../entities/message';
 import { usePresence, useRoomSignal } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
 import { Avatar, IconButton, Input, cx } from '../../shared/ui';
 import { getHeaderNames } from './headerRules';
 import { TypingIndicator } from './TypingIndicator';
+
+// The name, the line below it and the partner change with these.
+const HEADER_EVENTS: readonly RoomEmittedEvents[] = [RoomEvent.Name, RoomEvent.MyMembership, RoomStateEvent.Members];
 
 export interface ChatHeaderProps {
   client: MatrixClient;
@@ -46,8 +49,7 @@ function HeaderAvatar({ client, room, isDirect, name, partnerId, partnerMxc }: {
 export function ChatHeader(props: ChatHeaderProps) {
   const { client, room, isDirect, typingNames, narrow } = props;
   const { t } = useTranslation();
-  useRoomSignal(room, [RoomEvent.Name, RoomEvent.MyMembership]);
-  useMembersSignal(client, room);
+  useRoomSignal(room, HEADER_EVENTS);
   const names = getHeaderNames(room, isDirect, client.getUserId());
   const title = resolveText(names.title, t);
   const typing = getTypingText(typingNames);
@@ -76,16 +78,6 @@ export function ChatHeader(props: ChatHeaderProps) {
       </div>
     </header>
   );
-}
-
-/** Repaints on membership changes of the room (names, counts). */
-function useMembersSignal(client: MatrixClient, room: Room): void {
-  const [, bump] = useReducer((n: number) => n + 1, 0);
-  useEffect(() => {
-    const onMembers = (_ev: unknown, state: RoomState) => state.roomId === room.roomId && bump();
-    client.on(RoomStateEvent.Members, onMembers);
-    return () => void client.removeListener(RoomStateEvent.Members, onMembers);
-  }, [client, room]);
 }
 
 export interface ChatSearchBarProps {
