@@ -136,10 +136,11 @@ Result<int> runApplication(const ShellConfiguration& config, std::vector<std::un
     host->addInitScript({std::move(script), config.origins});
   }
 
-  std::optional<embed::AssetServer> assets;
   if (!config.development) {
-    assets.emplace(*config.files, config.contentSecurityPolicy, scriptHashes, [] { return embed::makeNonce(); });
-    host->registerScheme(std::string(kScheme), [&assets](const std::string& path) { return assets->serve(path); });
+    // Requests are answered on workers, which may still run while the shell exits.
+    const auto assets = std::make_shared<const embed::AssetServer>(*config.files, config.contentSecurityPolicy,
+                                                                   scriptHashes, [] { return embed::makeNonce(); });
+    host->registerScheme(std::string(kScheme), [assets](const std::string& path) { return assets->serve(path); });
   }
   if (trace.enabled()) {
     host->traceLoading([&trace](const std::string& event, const std::string& uri) { trace.mark(event, uri); });

@@ -24,7 +24,8 @@ struct WindowSettings {
 };
 
 using SchemeResponse = WebResponse;
-// Receives the request path (no query or fragment), answers on the main thread.
+// Receives the request path (no query or fragment). Runs on a worker thread:
+// it must not touch the view, and what it uses must stay valid on its own.
 using SchemeHandler = std::function<SchemeResponse(const std::string& path)>;
 
 // A script run in the top-level document before any of its own scripts, only

@@ -292,22 +292,41 @@ void GtkWebViewHost::onSchemeRequest(WebKitURISchemeRequest* request, gpointer d
     webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
+  // Answering can take milliseconds (the largest embedded files decompress to
+  // megabytes), so the handler runs on a worker; the response is handed to
+  // WebKit back on the main loop, where the request came from.
+  struct Job {
+    SchemeHandler handler;
+    std::string path;
+    SchemeResponse response;
+  };
   const char* path = webkit_uri_scheme_request_get_path(request);
-  SchemeResponse answer = handler->second(path != nullptr ? path : "");
+  auto job = std::make_unique<Job>(Job{handler->second, path != nullptr ? path : "", {}});
+  const auto task = adoptRef(g_task_new(request, nullptr, finishSchemeRequest, nullptr));
+  g_task_set_task_data(task.get(), job.release(), [](gpointer owned) { delete static_cast<Job*>(owned); });
+  g_task_run_in_thread(task.get(), [](GTask* running, gpointer, gpointer data, GCancellable*) {
+    auto* job = static_cast<Job*>(data);
+    job->response = job->handler(job->path);
+    g_task_return_pointer(running, &job->response, nullptr);
+  });
+}
 
+void GtkWebViewHost::finishSchemeRequest(GObject* source, GAsyncResult* result, gpointer) {
+  auto* answer = static_cast<SchemeResponse*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+  auto* request = WEBKIT_URI_SCHEME_REQUEST(source);
   // The bytes hand the body to the stream without a copy; they delete it when done.
-  auto body = std::make_unique<std::string>(std::move(answer.body));
+  auto body = std::make_unique<std::string>(std::move(answer->body));
   const auto length = static_cast<gint64>(body->size());
   const GBytesPtr bytes(g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, body.get()));
   body.release();
   auto stream = adoptRef(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response = adoptRef(webkit_uri_scheme_response_new(stream.get(), length));
-  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), answer.reason.c_str());
-  webkit_uri_scheme_response_set_content_type(response.get(), answer.contentType.c_str());
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer->status), answer->reason.c_str());
+  webkit_uri_scheme_response_set_content_type(response.get(), answer->contentType.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-  soup_message_headers_set_content_type(headers, answer.contentType.c_str(), nullptr);
+  for (const auto& [name, value] : answer->headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  soup_message_headers_set_content_type(headers, answer->contentType.c_str(), nullptr);
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }

@@ -55,6 +55,7 @@ class GtkWebViewHost final : public WebViewHost {
   explicit GtkWebViewHost(Options options);
 
   static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer self);
+  static void finishSchemeRequest(GObject* request, GAsyncResult* result, gpointer);
   static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
   static void onTraceMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static gboolean onPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
