@@ -3,29 +3,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "test_files.h"
 
 namespace veyra::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::readFile;
 
 class IconFileTest : public ::testing::Test {
  protected:
-  fs::path dir;
-  void SetUp() override {
-    char pattern[] = "/tmp/veyra-icon-XXXXXX";
-    dir = mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  testing::TempDir temp{"veyra-icon"};
+  const fs::path& dir = temp.path();
 };
 
 TEST_F(IconFileTest, WritesTheImageAndRefreshesAStaleOne) {
@@ -33,7 +26,7 @@ TEST_F(IconFileTest, WritesTheImageAndRefreshesAStaleOne) {
   const auto written = writeIconFile(icons, appIconPng());
   ASSERT_TRUE(written.ok()) << written.error().message;
   EXPECT_EQ(written.value(), (icons / "veyra.png").string());
-  EXPECT_EQ(read(written.value()), appIconPng());
+  EXPECT_EQ(readFile(written.value()), appIconPng());
 
   // The same bytes: the file is left as it is.
   struct stat before {};
@@ -48,7 +41,7 @@ TEST_F(IconFileTest, WritesTheImageAndRefreshesAStaleOne) {
   stale[stale.size() / 2] ^= 0x01;
   std::ofstream(written.value(), std::ios::binary | std::ios::trunc) << stale;
   ASSERT_TRUE(writeIconFile(icons, appIconPng()).ok());
-  EXPECT_EQ(read(written.value()), appIconPng());
+  EXPECT_EQ(readFile(written.value()), appIconPng());
   EXPECT_EQ(std::distance(fs::directory_iterator(icons), fs::directory_iterator()), 1);  // no leftovers
 }
 

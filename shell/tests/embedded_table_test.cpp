@@ -5,22 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/json.h"
 #include "embed/content_type.h"
 #include "embed/html_scripts.h"
+#include "test_files.h"
 
 namespace veyra::embed {
 namespace {
 
-std::string fixtureFile(const std::string& path) {
-  std::ifstream in(std::string(VEYRA_FIXTURE_DIST) + path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+std::string fixtureFile(const std::string& path) { return testing::readFile(std::string(VEYRA_FIXTURE_DIST) + path); }
 
 TEST(EmbeddedTable, HoldsEveryFixtureFileDecompressedExactly) {
   const auto& table = embeddedFiles();

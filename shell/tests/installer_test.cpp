@@ -6,35 +6,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "test_files.h"
 
 namespace veyra::update {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testing::readFile;
 
 class InstallerTest : public ::testing::Test {
  protected:
-  fs::path dir;
-  void SetUp() override {
-    char pattern[] = "/tmp/veyra-installer-XXXXXX";
-    dir = mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  testing::TempDir temp{"veyra-installer"};
+  const fs::path& dir = temp.path();
 };
 
 TEST_F(InstallerTest, ReplacesTheTargetExecutable) {
   const fs::path target = dir / "Veyra.AppImage";
   std::ofstream(target) << "old build";
   ASSERT_TRUE(installPackage(target, "new build").ok());
-  EXPECT_EQ(read(target), "new build");
+  EXPECT_EQ(readFile(target), "new build");
   struct stat info {};
   ASSERT_EQ(stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
@@ -46,7 +37,7 @@ TEST_F(InstallerTest, FailuresLeaveTheTargetAlone) {
   std::ofstream(target) << "old build";
   EXPECT_FALSE(installPackage(target, "").ok());
   EXPECT_FALSE(installPackage(dir / "missing-folder" / "Veyra.AppImage", "new").ok());
-  EXPECT_EQ(read(target), "old build");
+  EXPECT_EQ(readFile(target), "old build");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 

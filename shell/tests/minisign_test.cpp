@@ -13,18 +13,14 @@
 #include <vector>
 
 #include "common/base64.h"
+#include "test_files.h"
 
 namespace veyra::update {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using testing::readFile;
 
 void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
@@ -62,10 +58,10 @@ class MinisignTest : public ::testing::Test {
                           (dir / "prehashed.minisig").string(), "-t", "Veyra 0.0.74 for linux-x86_64"}));
     ASSERT_TRUE(minisign({"-S", "-l", "-s", (dir / "key.sec").string(), "-m", (dir / "Veyra.AppImage").string(),
                           "-x", (dir / "legacy.minisig").string(), "-t", "legacy"}));
-    keySetting = base64Encode(read(dir / "key.pub"));
-    otherKeySetting = base64Encode(read(dir / "other.pub"));
-    signature = base64Encode(read(dir / "prehashed.minisig"));
-    legacySignature = base64Encode(read(dir / "legacy.minisig"));
+    keySetting = base64Encode(readFile(dir / "key.pub"));
+    otherKeySetting = base64Encode(readFile(dir / "other.pub"));
+    signature = base64Encode(readFile(dir / "prehashed.minisig"));
+    legacySignature = base64Encode(readFile(dir / "legacy.minisig"));
   }
   static void TearDownTestSuite() { fs::remove_all(dir); }
 
@@ -130,8 +126,8 @@ TEST_F(MinisignTest, RefusesAlterations) {
 }
 
 TEST_F(MinisignTest, KeySettingForms) {
-  const std::string keyLine = read(dir / "key.pub").substr(read(dir / "key.pub").find('\n') + 1);
-  EXPECT_EQ(base64Encode(read(dir / "key.pub")).size(), keySetting.size());
+  const std::string keyLine = readFile(dir / "key.pub").substr(readFile(dir / "key.pub").find('\n') + 1);
+  EXPECT_EQ(base64Encode(readFile(dir / "key.pub")).size(), keySetting.size());
   // The bare key line works too.
   std::string bare = keyLine;
   while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
