@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_main_thread.h"
 
 namespace veyra::bridge {
@@ -84,6 +86,18 @@ TEST_F(BridgeTest, RefusedCallsFailAndRunNothing) {
     EXPECT_NE(answer["error"].get<std::string>().find(c.error), std::string::npos) << c.name << ": " << answer;
   }
   EXPECT_EQ(ran, 0);
+}
+
+TEST_F(BridgeTest, RefusalsAreLoggedWithoutThePagesControlCharacters) {
+  auto otherOrigin = message("plugin:app|version");
+  otherOrigin["origin"] = "https://evil.example\r\n[Bridge] forged line";
+  ::testing::internal::CaptureStderr();
+  call(message("plugin:fs|read_file\x1b]0;title\x07\n[Bridge] forged line"));
+  call(otherOrigin);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_EQ(log.find_first_of("\x1b\x07\r"), std::string::npos) << log;
+  EXPECT_NE(log.find("plugin:fs|read_file\\x1b]0;title\\x07\\x0a[Bridge] forged line"), std::string::npos) << log;
 }
 
 TEST_F(BridgeTest, TheShownDocumentMustBeOurs) {

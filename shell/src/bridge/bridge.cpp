@@ -10,6 +10,27 @@
 #include "bridge/main_thread.h"
 
 namespace veyra::bridge {
+namespace {
+
+// Text from the page bound for the shell's log, with control characters
+// written out, so that a call cannot forge log lines or send escape sequences
+// to the terminal.
+std::string forLog(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out += c;
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+    out += escaped;
+  }
+  return out;
+}
+
+}  // namespace
 
 struct Invocation::Answer {
   Answer(ReplyFn r, MainThread& m) : reply(std::move(r)), mainThread(m) {}
@@ -75,7 +96,7 @@ void Bridge::handle(std::string_view body, ReplyFn reply) {
   }
   CallEnvelope call = std::move(parsed).value();
   const auto refuse = [&](const std::string& why) {
-    std::fprintf(stderr, "[Bridge] refused %.200s: %s\n", call.command.c_str(), why.c_str());
+    std::fprintf(stderr, "[Bridge] refused %s: %s\n", forLog(std::string_view(call.command).substr(0, 200)).c_str(), forLog(why).c_str());
     reply(errorReply(why));
   };
 
