@@ -8,8 +8,6 @@
 namespace veyra::embed {
 namespace {
 
-bool isHtml(std::string_view path) { return contentTypeFor(path) == "text/html"; }
-
 constexpr std::string_view kStartPage = "/index.html";
 
 AssetResponse plain(int status, std::string reason, std::string body, const std::string& policy) {
@@ -56,7 +54,7 @@ AssetResponse AssetServer::serve(std::string_view path) const {
   response.reason = "OK";
   response.contentType = std::string(contentTypeFor(path));
   std::string policy = policy_;
-  if (isHtml(path)) {
+  if (response.contentType == "text/html") {
     const std::string nonce = nonces_();
     std::vector<std::string> sources(entry->scriptHashes.begin(), entry->scriptHashes.end());
     sources.insert(sources.end(), shellScriptHashes_.begin(), shellScriptHashes_.end());

@@ -11,7 +11,7 @@ namespace veyra::embed {
 namespace {
 
 bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
-  if (text.size() - at < prefix.size() || at > text.size()) return false;
+  if (at > text.size() || text.size() - at < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(text[at + i])) != prefix[i]) return false;
   }
