@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "bridge/bridge.h"
 #include "common/glib_ptr.h"
@@ -22,9 +24,11 @@ void ProcessService::attach(ServiceContext& context) {
   });
 
   context.bridge.registerCommand("plugin:process|restart", [this, &host](const bridge::Invocation& call) {
+    // The same arguments, with the program to run again in place of argv[0].
+    std::vector<std::string> args{launch_.executable};
+    if (!launch_.argv.empty()) args.insert(args.end(), launch_.argv.begin() + 1, launch_.argv.end());
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(launch_.executable.c_str()));
-    for (std::size_t i = 1; i < launch_.argv.size(); ++i) argv.push_back(const_cast<char*>(launch_.argv[i].c_str()));
+    for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     GError* error = nullptr;
     if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
