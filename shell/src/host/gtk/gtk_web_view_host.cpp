@@ -1,7 +1,7 @@
 #include "host/gtk/gtk_web_view_host.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "bridge/bridge.h"
@@ -358,8 +358,8 @@ gboolean GtkWebViewHost::onPermissionRequest(WebKitWebView* view, WebKitPermissi
   auto* self = static_cast<GtkWebViewHost*>(data);
   const char* uri = webkit_web_view_get_uri(view);
   const std::string origin = originOf(uri != nullptr ? uri : "");
-  bool trusted = false;
-  for (const auto& o : self->options_.trustedOrigins) trusted = trusted || o == origin;
+  const auto& trustedOrigins = self->options_.trustedOrigins;
+  const bool trusted = std::find(trustedOrigins.begin(), trustedOrigins.end(), origin) != trustedOrigins.end();
   // Calls and attachments need the camera, the microphone and the clipboard;
   // nothing else is granted, and nothing at all to pages of other origins.
   const bool known = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) ||
