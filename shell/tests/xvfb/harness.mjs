@@ -13,30 +13,8 @@ export async function startXvfb() {
   });
   let stderr = '';
   child.stderr.on('data', (d) => (stderr += d));
-  const display = await new Promise((resolve, reject) => {
-    let text = '';
-    const timer = setTimeout(() => reject(new Error(`Xvfb did not start within 60 s: ${stderr}`)), 60_000);
-    child.stdio[3].on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) {
-        clearTimeout(timer);
-        resolve(`:${text.trim()}`);
-      }
-    });
-    child.once('exit', (code) => {
-      clearTimeout(timer);
-      reject(new Error(`Xvfb exited with ${code}: ${stderr}`));
-    });
-  });
-  return {
-    display,
-    stop: () =>
-      new Promise((resolve) => {
-        if (child.exitCode !== null) return resolve();
-        child.once('exit', resolve);
-        child.kill('SIGTERM');
-      }),
-  };
+  const number = await firstOutput(child, child.stdio[3], { what: 'Xvfb', seconds: 60, details: () => stderr });
+  return { display: `:${number}`, stop: () => stopChild(child) };
 }
 
 /** A scratch home with XDG folders; removed by `remove`. */
@@ -105,35 +83,38 @@ export function runShell(shell, env, { timeoutMs = 120_000, onStdout } = {}) {
 export async function startSessionBus(dir) {
   const child = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', `--address=unix:path=${join(dir, 'bus')}`,
     '--print-address=1'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  const address = await new Promise((resolve, reject) => {
-    let text = '';
-    const timer = setTimeout(() => reject(new Error('dbus-daemon did not start within 30 s')), 30_000);
-    child.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) {
-        clearTimeout(timer);
-        resolve(text.trim());
-      }
-    });
-    child.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
-  });
+  const address = await firstOutput(child, child.stdout, { what: 'dbus-daemon', seconds: 30 });
   return { address, stop: () => stopChild(child) };
 }
 
 /** Starts a helper that prints "ready" on stdout when it can be used. */
 export async function startReadyHelper(program, args, env) {
   const child = spawn(program, args, { env, stdio: ['ignore', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`${program} was not ready within 30 s`)), 30_000);
-    child.stdout.on('data', (chunk) => {
-      if (String(chunk).includes('ready')) {
+  await firstOutput(child, child.stdout, { what: program, seconds: 30, until: (text) => text.includes('ready') });
+  return { stop: () => stopChild(child) };
+}
+
+/**
+ * Resolves with what a helper printed on `stream` (trimmed) once `until` holds
+ * (by default: a whole line); fails when the helper exits first or takes longer than `seconds`.
+ */
+function firstOutput(child, stream, { what, seconds, until = (text) => text.includes('\n'), details = () => '' }) {
+  return new Promise((resolve, reject) => {
+    let text = '';
+    const timer = setTimeout(() => reject(new Error(`${what} did not start within ${seconds} s: ${details()}`)),
+      seconds * 1000);
+    stream.on('data', (chunk) => {
+      text += chunk;
+      if (until(text)) {
         clearTimeout(timer);
-        resolve();
+        resolve(text.trim());
       }
     });
-    child.once('exit', (code) => reject(new Error(`${program} exited with ${code}`)));
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`${what} exited with ${code}: ${details()}`));
+    });
   });
-  return { stop: () => stopChild(child) };
 }
 
 function stopChild(child) {
