@@ -96,7 +96,8 @@ void Bridge::handle(std::string_view body, ReplyFn reply) {
   }
   CallEnvelope call = std::move(parsed).value();
   const auto refuse = [&](const std::string& why) {
-    std::fprintf(stderr, "[Bridge] refused %s: %s\n", forLog(std::string_view(call.command).substr(0, 200)).c_str(), forLog(why).c_str());
+    const std::string command = forLog(std::string_view(call.command).substr(0, 200));
+    std::fprintf(stderr, "[Bridge] refused %s: %s\n", command.c_str(), forLog(why).c_str());
     reply(errorReply(why));
   };
 

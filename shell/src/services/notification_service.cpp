@@ -59,7 +59,8 @@ struct NotificationService::Server {
                 bus = adoptRef(g_bus_get_finish(result, &error));
                 if (!bus) {
                   GErrorPtr owned(error);
-                  std::fprintf(stderr, "[notification] no session bus: %s\n", errorText(error, "unknown error").c_str());
+                  const std::string why = errorText(error, "unknown error");
+                  std::fprintf(stderr, "[notification] no session bus: %s\n", why.c_str());
                 }
                 reached = true;
                 for (auto& then : std::exchange(waitingForBus, {})) then(bus.get());

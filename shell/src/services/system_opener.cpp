@@ -14,16 +14,16 @@ namespace {
 class DesktopOpener final : public SystemOpener {
  public:
   void openUri(const std::string& uri, Done done) override {
-    g_app_info_launch_default_for_uri_async(
-        uri.c_str(), nullptr, nullptr, asyncCallback, asyncData([done = std::move(done)](GObject*, GAsyncResult* result) {
-          GError* error = nullptr;
-          if (g_app_info_launch_default_for_uri_finish(result, &error)) {
-            done({});
-            return;
-          }
-          const GErrorPtr owned(error);
-          done(fail(errorText(error, "no application could open the address")));
-        }));
+    const auto finished = [done = std::move(done)](GObject*, GAsyncResult* result) {
+      GError* error = nullptr;
+      if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+        done({});
+        return;
+      }
+      const GErrorPtr owned(error);
+      done(fail(errorText(error, "no application could open the address")));
+    };
+    g_app_info_launch_default_for_uri_async(uri.c_str(), nullptr, nullptr, asyncCallback, asyncData(finished));
   }
 
   // Asks the file manager to show the item; without one, opens its folder.

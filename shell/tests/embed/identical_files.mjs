@@ -38,7 +38,8 @@ try {
     const ok = result.status === 0 && indexed === 2 * PAIRS && leftovers.length === 0;
     if (!ok) failed += 1;
     console.log(`${ok ? 'ok' : 'not ok'} - run ${run + 1}: status ${result.status ?? result.signal}, ` +
-      `${indexed} of ${2 * PAIRS} copies indexed, ${leftovers.length} temporary files left${ok ? '' : `\n${result.stderr}`}`);
+      `${indexed} of ${2 * PAIRS} copies indexed, ${leftovers.length} temporary files left`);
+    if (!ok) console.log(result.stderr);
   }
 } finally {
   rmSync(root, { recursive: true, force: true });
