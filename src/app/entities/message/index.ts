@@ -18,4 +18,3 @@ export * from './permalinks';
 export * from './systemRows';
 export * from './hooks';
 export * from './render';
-export * from './media';

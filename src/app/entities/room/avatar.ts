@@ -1,5 +1,6 @@
 // Avatar addresses: square, authenticated thumbnails of MXC URIs.
 import { type MatrixClient, type Room } from 'matrix-js-sdk';
+import { authenticatedMediaUrl } from '../../system/matrix';
 import { directChatPartner } from './names';
 
 export interface AvatarInfo {
@@ -10,15 +11,12 @@ export interface AvatarInfo {
   name: string;
 }
 
-function pixelRatio(): number {
-  return typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
-}
-
-/** A square crop thumbnail of `mxc` at `size` css pixels, through the homeserver's authenticated media. */
+/**
+ * A square crop thumbnail of `mxc` at `size` css pixels, through the
+ * homeserver's authenticated media: draw it through `useAuthenticatedMedia`.
+ */
 export function avatarUrlFromMxc(client: MatrixClient, mxc: string | null | undefined, size: number): string | undefined {
-  if (!mxc) return undefined;
-  const px = Math.floor(size * pixelRatio());
-  return client.mxcUrlToHttp(mxc, px, px, 'crop', false, true, true) ?? undefined;
+  return authenticatedMediaUrl(client, mxc, { width: size, height: size, method: 'crop' });
 }
 
 /**

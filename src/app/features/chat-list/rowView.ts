@@ -2,6 +2,7 @@
 // as it is now (the client library changes rooms and events in place).
 import { EventType, type MatrixClient, type MatrixEvent, type Room } from 'matrix-js-sdk';
 import {
+  avatarUrlFromMxc,
   directChatPartnerId,
   directChatPartnerName,
   getAvatarInfoForRoom,
@@ -105,17 +106,13 @@ export function inviteRowView(client: MatrixClient, room: Room, inChatsList: boo
   const hasOwnName = hasStateEvent(room, EventType.RoomName) || hasStateEvent(room, EventType.RoomCanonicalAlias);
   const name = shortUserName(inviteRowName(room.name, inviterName));
   const directStyle = inChatsList && (!!room.getDMInviter() || !hasOwnName);
-  const size = Math.floor(INVITE_AVATAR_SIZE * (typeof window !== 'undefined' ? window.devicePixelRatio || 1 : 1));
-  const roomMxc = room.getMxcAvatarUrl();
-  const inviterMxc = inviterId ? room.getMember(inviterId)?.getMxcAvatarUrl() : undefined;
-  const thumb = (mxc: string | null | undefined) => (mxc ? (client.mxcUrlToHttp(mxc, size, size, 'crop', false, true, true) ?? undefined) : undefined);
   return {
     roomId: room.roomId,
     name: name || (inviterId ? getLocalpart(inviterId) : t('chats.unknown_inviter')),
     directStyle,
     inviterId,
     inviterName,
-    avatarUrl: thumb(roomMxc),
-    inviterAvatarUrl: thumb(inviterMxc),
+    avatarUrl: avatarUrlFromMxc(client, room.getMxcAvatarUrl(), INVITE_AVATAR_SIZE),
+    inviterAvatarUrl: inviterId ? avatarUrlFromMxc(client, room.getMember(inviterId)?.getMxcAvatarUrl(), INVITE_AVATAR_SIZE) : undefined,
   };
 }

@@ -1,4 +1,5 @@
-// Matrix helpers of the client core: the direct-chat map and the homeserver repairs.
+// Matrix helpers of the client core: the direct-chat map, invites, media
+// addresses and the homeserver repairs.
 export { DMRoomMap, getDMUserIdForRoom } from './direct/dmRoomMap';
 export {
   findDMForUser,
@@ -29,3 +30,4 @@ export { installMemberProfileFix } from './repairs/memberProfileFix';
 export { installRedactionRecovery, isEventTombstoned, type RedactionRecoveryOptions } from './repairs/redactionRecovery';
 export { TOMBSTONES_STORAGE_KEY, TOMBSTONES_SAVED_LIMIT } from './repairs/tombstones';
 export { acceptInvite, declineInvite, inviterOf } from './rooms/invites';
+export { authenticatedMediaUrl, clearAuthenticatedMediaCache, useAuthenticatedMedia, type MediaRequest } from './media';

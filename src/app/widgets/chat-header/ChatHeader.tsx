@@ -4,10 +4,11 @@
 import { useEffect, useRef, type ReactNode } from 'react';
 import { ArrowLeft, CalendarDays, Info, MessagesSquare, Search, Timer, X } from 'lucide-react';
 import { RoomEvent, RoomStateEvent, type MatrixClient, type Room, type RoomEmittedEvents } from 'matrix-js-sdk';
-import { authenticatedMediaUrl, getTypingText, resolveText, useAuthenticatedMedia } from '../../entities/message';
-import { usePresence, useRoomSignal } from '../../entities/room';
+import { getTypingText, resolveText } from '../../entities/message';
+import { avatarUrlFromMxc, usePresence, useRoomSignal } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
 import { Avatar, IconButton, Input, cx } from '../../shared/ui';
+import { useAuthenticatedMedia } from '../../system/matrix';
 import { getHeaderNames } from './headerRules';
 import { TypingIndicator } from './TypingIndicator';
 
@@ -36,7 +37,7 @@ export interface ChatHeaderProps {
 
 function HeaderAvatar({ client, room, isDirect, name, partnerId, partnerMxc }: { client: MatrixClient; room: Room; isDirect: boolean; name: string; partnerId?: string; partnerMxc?: string | null }) {
   const mxc = isDirect ? partnerMxc : room.getMxcAvatarUrl();
-  const src = useAuthenticatedMedia(client, authenticatedMediaUrl(client, mxc, { width: 40, height: 40, method: 'crop' }));
+  const src = useAuthenticatedMedia(client, avatarUrlFromMxc(client, mxc, 40));
   const presence = usePresence(client, isDirect ? partnerId : undefined);
   return (
     <span className="vy-chat-header__avatar">

@@ -1,7 +1,8 @@
 // A member's picture from authenticated media, or the initial of the name.
 import type { MatrixClient, RoomMember } from 'matrix-js-sdk';
-import { authenticatedMediaUrl, useAuthenticatedMedia } from '../../entities/message';
+import { avatarUrlFromMxc } from '../../entities/room';
 import { Avatar } from '../../shared/ui';
+import { useAuthenticatedMedia } from '../../system/matrix';
 
 export interface MemberAvatarProps {
   client: MatrixClient;
@@ -14,6 +15,6 @@ export interface MemberAvatarProps {
 
 export function MemberAvatar({ client, member, name, size, decorative, className }: MemberAvatarProps) {
   const mxc = member?.getMxcAvatarUrl();
-  const src = useAuthenticatedMedia(client, authenticatedMediaUrl(client, mxc, { width: size, height: size, method: 'crop' }));
+  const src = useAuthenticatedMedia(client, avatarUrlFromMxc(client, mxc, size));
   return <Avatar name={name} src={src} size={size} decorative={decorative} className={className} />;
 }

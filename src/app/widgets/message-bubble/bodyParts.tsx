@@ -3,8 +3,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { Check, ChevronDown, ChevronUp, Copy } from 'lucide-react';
 import {
-  authenticatedMediaUrl,
-  useAuthenticatedMedia,
   type CodeBlockProps,
   type EmotionProps,
   type ImageProps,
@@ -14,6 +12,7 @@ import { renderHighlightNodes, useHighlightedCode } from '../../shared/plugins/c
 import { useTranslation } from '../../shared/i18n';
 import { Icon } from '../../shared/ui';
 import { useMatrixClient } from '../../system/client/lifecycle/clientContext';
+import { authenticatedMediaUrl, useAuthenticatedMedia } from '../../system/matrix';
 import { copyText } from './clipboard';
 import { EmotionIcon } from './EmotionIcon';
 
