@@ -4,7 +4,7 @@ import { Ban, Check, X } from 'lucide-react';
 import { useRoomSignal } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
 import { Avatar, IconButton, cx } from '../../shared/ui';
-import { acceptInvite, declineInvite } from '../../system/matrix';
+import { acceptInvite, declineInvite, useAuthenticatedMedia } from '../../system/matrix';
 import { INVITE_AVATAR_SIZE, inviteRowView } from './rowView';
 
 const INVITE_EVENTS: readonly RoomEmittedEvents[] = [RoomEvent.Name, RoomStateEvent.Members, RoomStateEvent.Events];
@@ -26,8 +26,9 @@ export const InviteRow = memo(function InviteRow({ client, roomId, inChatsList, 
   const room = client.getRoom(roomId);
   useRoomSignal(room, INVITE_EVENTS);
   const [busy, setBusy] = useState<Busy>(null);
-  if (!room) return null;
-  const view = inviteRowView(client, room, inChatsList, t);
+  const view = room ? inviteRowView(client, room, inChatsList, t) : null;
+  const avatarSrc = useAuthenticatedMedia(client, view ? (view.avatarUrl ?? (view.directStyle ? view.inviterAvatarUrl : undefined)) : undefined);
+  if (!room || !view) return null;
 
   const run = async (kind: Exclude<Busy, null>) => {
     if (busy) return;
@@ -43,7 +44,6 @@ export const InviteRow = memo(function InviteRow({ client, roomId, inChatsList, 
     }
   };
 
-  const avatarSrc = view.avatarUrl ?? (view.directStyle ? view.inviterAvatarUrl : undefined);
   return (
     <div
       className="vy-invite-row"

@@ -2,7 +2,7 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { NotificationCountType } from 'matrix-js-sdk';
 import type { CryptoBackend } from 'matrix-js-sdk/lib/common-crypto/CryptoBackend';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ME, makeClient, makeEvent, makeRoom, messageEvent, setAccountData } from '../../system/matrix/testing/fixtures';
 import { unreadStore } from '../../system/state/unread';
 import { RoomRow } from './RoomRow';
@@ -10,6 +10,8 @@ import { RoomRow } from './RoomRow';
 afterEach(() => {
   cleanup();
   unreadStore.reset([]);
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
 });
 
 const BOB = '@bob:hs';
@@ -69,6 +71,27 @@ describe('chat list row', () => {
     expect(badge.className).toContain(tone);
     view.rerender(row(client, true));
     expect(screen.queryByText(text)).toBeNull();
+  });
+
+  it("draws the partner's picture fetched with the access token, which an image element cannot send", async () => {
+    const fetchMedia = vi.fn(async () => new Response(new Blob(['png']), { status: 200 }));
+    vi.stubGlobal('fetch', fetchMedia);
+    URL.createObjectURL ??= () => '';
+    vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:bob-picture');
+    const client = makeClient();
+    await makeRoom(client, {
+      id: '!dm:hs',
+      myMembership: 'join',
+      members: [{ userId: ME }, { userId: BOB, displayname: 'Bob', avatarUrl: 'mxc://hs/bob-picture' }],
+      timeline: [messageEvent('!dm:hs', { sender: BOB, body: 'hello' })],
+    });
+    const { container } = render(row(client));
+    await act(async () => {});
+
+    expect(container.querySelector('img')?.getAttribute('src')).toBe('blob:bob-picture');
+    const [url, init] = fetchMedia.mock.calls[0] as unknown as [string, RequestInit];
+    expect(url).toContain('/_matrix/client/v1/media/thumbnail/hs/bob-picture');
+    expect(init.headers).toEqual({ Authorization: 'Bearer token' });
   });
 
   it('marks a room muted by a room rule with "dont_notify" or with no actions at all', async () => {

@@ -4,7 +4,7 @@ import { Clock, Pin } from 'lucide-react';
 import { usePresence, useRoomSignal } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
 import { Avatar, Icon, cx } from '../../shared/ui';
-import { isEffectiveDMRoom } from '../../system/matrix';
+import { isEffectiveDMRoom, useAuthenticatedMedia } from '../../system/matrix';
 import { formatBadgeCount, useRoomBadge } from '../../system/state/unread';
 import { PREVIEW_ICONS } from './previewIcons';
 import { roomRowView, ROW_AVATAR_SIZE } from './rowView';
@@ -57,6 +57,7 @@ export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned,
   const badge = useRoomBadge(room, selected);
   const muted = useRoomMuted(client, roomId);
   const presence = usePresence(client, view?.presenceUserId);
+  const avatarSrc = useAuthenticatedMedia(client, view?.avatar.url);
   if (!room || !view) return null;
 
   const count = formatBadgeCount(badge.total);
@@ -89,7 +90,7 @@ export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned,
       onKeyDown={onKeyDown}
     >
       <span className={cx('vy-room-row__avatar', view.isDirect && `vy-room-row__avatar--${presence}`)}>
-        <Avatar name={view.avatar.name} src={view.avatar.url} size={ROW_AVATAR_SIZE} decorative />
+        <Avatar name={view.avatar.name} src={avatarSrc} size={ROW_AVATAR_SIZE} decorative />
       </span>
       <span className="vy-room-row__name">
         {view.pendingInvite && <Icon icon={Clock} size={13} className="vy-room-row__pending" label={t('chats.waiting_for_partner')} />}

@@ -7,6 +7,7 @@ import { CLIENT_PATH } from '../../shared/routes/paths';
 import { ResizablePanel, cx } from '../../shared/ui';
 import { useMatrixClient } from '../../system/client/lifecycle/clientContext';
 import { logoutClient } from '../../system/client/lifecycle/logout';
+import { useAuthenticatedMedia } from '../../system/matrix';
 import {
   chooseMainArea,
   CHAT_LIST_PANEL_NAME,
@@ -66,7 +67,7 @@ export function PageIM() {
   const roomKnown = useRoom(client, nav.selectedRoomId) !== null;
   const profile = useOwnProfile(client);
   const userName = ownDisplayName(profile, t('profile.user_fallback'));
-  const avatarUrl = avatarUrlFromMxc(client, profile.avatarMxc, 80);
+  const avatarUrl = useAuthenticatedMedia(client, avatarUrlFromMxc(client, profile.avatarMxc, 80));
   const [logoutOpen, setLogoutOpen] = useState(false);
   const actions = useMessengerActions(client, screen);
 
