@@ -3,9 +3,9 @@ import { MatrixEventEvent, RoomEvent, RoomStateEvent, type MatrixClient, type Ma
 import { Clock, Pin } from 'lucide-react';
 import { usePresence, useRoomSignal } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
-import { Avatar, Icon, cx } from '../../shared/ui';
+import { Avatar, Badge, Icon, cx } from '../../shared/ui';
 import { isEffectiveDMRoom, useAuthenticatedMedia } from '../../system/matrix';
-import { formatBadgeCount, useRoomBadge } from '../../system/state/unread';
+import { useRoomBadge } from '../../system/state/unread';
 import { PREVIEW_ICONS } from './previewIcons';
 import { roomRowView, ROW_AVATAR_SIZE } from './rowView';
 import { formatListTime } from './rules';
@@ -60,7 +60,6 @@ export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned,
   const avatarSrc = useAuthenticatedMedia(client, view?.avatar.url);
   if (!room || !view) return null;
 
-  const count = formatBadgeCount(badge.total);
   const unread = badge.total > 0;
   const PreviewIcon = PREVIEW_ICONS[view.preview.type];
   const time = formatListTime(view.time, Date.now(), language, t);
@@ -109,14 +108,7 @@ export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned,
             ●
           </span>
         )}
-        {count && (
-          <span
-            className={cx('vy-badge', badge.highlight > 0 ? 'vy-badge--danger' : 'vy-badge--accent')}
-            aria-label={t('chats.unread_count', { count: badge.total })}
-          >
-            {count}
-          </span>
-        )}
+        <Badge count={badge.total} tone={badge.highlight > 0 ? 'danger' : 'accent'} label={t('chats.unread_count', { count: badge.total })} />
       </span>
     </button>
   );

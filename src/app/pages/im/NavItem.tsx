@@ -1,6 +1,5 @@
 import { useTranslation } from '../../shared/i18n';
-import { Icon, cx } from '../../shared/ui';
-import { formatBadgeCount } from '../../system/state/unread';
+import { Icon, cx, formatBadgeCount } from '../../shared/ui';
 import type { SectionItem } from './sections';
 
 export interface NavItemProps {

@@ -1,14 +1,6 @@
 import { NotificationCountType, type MatrixClient } from 'matrix-js-sdk';
 import type { UnreadCounts } from './unreadInfo';
 
-export const BADGE_MAX = 99;
-
-/** The text of a count badge: the number, "99+" above 99, nothing at 0. */
-export function formatBadgeCount(count: number): string | null {
-  if (!(count > 0)) return null;
-  return count > BADGE_MAX ? `${BADGE_MAX}+` : String(Math.floor(count));
-}
-
 /** A row's badge: the store's entry when there is one, else the room's server counts; nothing on the selected row. */
 export function rowBadgeCounts(entry: UnreadCounts | undefined, serverCounts: UnreadCounts | undefined, selected: boolean): UnreadCounts {
   if (selected) return { highlight: 0, total: 0 };

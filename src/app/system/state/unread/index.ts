@@ -24,7 +24,7 @@ export {
   type PushRuleLike,
   type PushRulesLike,
 } from './notificationType';
-export { BADGE_MAX, formatBadgeCount, rowBadgeCounts, serverTotalOf, sumUnreadTotals } from './badges';
+export { rowBadgeCounts, serverTotalOf, sumUnreadTotals } from './badges';
 export { RailBadges, railBadges, useRailBadges, type RailBadgeTotals } from './railBadges';
 export { hasServerId, markAsReadTarget, markRoomAsRead } from './markAsRead';
 export { useRoomBadge, useRoomServerCounts } from './useRoomBadge';

@@ -2,7 +2,8 @@ import { ClientEvent, EventStatus, MatrixEvent, NotificationCountType, SyncState
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { applyPushRuleChanges } from './applyPushRuleChanges';
 import { ME, makeClient, makeEvent, makeRoom, messageEvent, setAccountData } from '../../../system/matrix/testing/fixtures';
-import { formatBadgeCount, rowBadgeCounts, sumUnreadTotals } from './badges';
+import { formatBadgeCount } from '../../../shared/ui/Badge';
+import { rowBadgeCounts, sumUnreadTotals } from './badges';
 import { RoomListModel } from '../rooms/roomListModel';
 import { markAsReadTarget } from './markAsRead';
 import { RailBadges } from './railBadges';
