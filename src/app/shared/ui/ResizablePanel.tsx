@@ -1,19 +1,7 @@
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent, type PointerEvent, type ReactNode } from 'react';
 import { cx } from './cx';
+import { PANEL_WIDTH_KEY_PREFIX, clampWidth, parseStoredPanelWidth } from './panelWidth';
 import './ResizablePanel.css';
-
-export const PANEL_WIDTH_KEY_PREFIX = 'veyra-panel-width-';
-
-/** A stored width counts only when it is a whole number within the limits. */
-export function parseStoredPanelWidth(stored: string | null, min: number, max: number, fallback: number): number {
-  if (stored === null || !/^-?\d+$/.test(stored.trim())) return fallback;
-  const width = Number(stored.trim());
-  return width >= min && width <= max ? width : fallback;
-}
-
-export function clampWidth(width: number, min: number, max: number): number {
-  return Math.min(max, Math.max(min, Math.round(width)));
-}
 
 export interface ResizablePanelProps {
   /** Stored under "veyra-panel-width-" + this name; omit to keep the width for this page only. */

@@ -16,13 +16,8 @@ export { Overlay, type OverlayProps } from './Overlay';
 export { Dialog, type DialogProps } from './Dialog';
 export { Menu, MenuItem, MenuDivider, menuPosition, type MenuProps, type MenuItemProps, type MenuPlacement } from './Menu';
 export { SplashScreen, SplashDialog, type SplashScreenProps, type SplashDialogProps } from './Splash';
-export {
-  ResizablePanel,
-  parseStoredPanelWidth,
-  clampWidth,
-  PANEL_WIDTH_KEY_PREFIX,
-  type ResizablePanelProps,
-} from './ResizablePanel';
+export { ResizablePanel, type ResizablePanelProps } from './ResizablePanel';
+export { parseStoredPanelWidth, clampWidth, PANEL_WIDTH_KEY_PREFIX } from './panelWidth';
 export { Spinner, type SpinnerProps } from './Spinner';
 export { Icon, type IconProps, type IconComponent } from './Icon';
 export { Badge, formatBadgeCount, type BadgeProps } from './Badge';

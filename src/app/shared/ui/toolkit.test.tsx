@@ -6,7 +6,8 @@ import { Badge, formatBadgeCount } from './Badge';
 import { Button } from './Button';
 import { Dialog } from './Dialog';
 import { Menu, MenuItem, menuPosition } from './Menu';
-import { parseStoredPanelWidth, ResizablePanel } from './ResizablePanel';
+import { parseStoredPanelWidth } from './panelWidth';
+import { ResizablePanel } from './ResizablePanel';
 
 afterEach(() => {
   cleanup();

@@ -1,3 +1,4 @@
+import { clampWidth, parseStoredPanelWidth as parseStoredWidth } from '../../../shared/ui/panelWidth';
 import type { ControlSection, InlinePanelType } from './types';
 
 /** Below this window width the sidebar and the main area take turns. */
@@ -5,7 +6,6 @@ export const NARROW_LAYOUT_MAX_WIDTH = 1024;
 /** Below this width the rail gives way to the bottom tab bar. */
 export const PHONE_LAYOUT_MAX_WIDTH = 768;
 
-export const PANEL_WIDTH_STORAGE_PREFIX = 'veyra-panel-width-';
 export const CHAT_LIST_PANEL_NAME = 'chat-list';
 export const PANEL_WIDTH_DEFAULT = 424;
 export const PANEL_WIDTH_MIN = 280;
@@ -122,13 +122,11 @@ export function messengerLayout(width: number, v: MessengerViewState): Messenger
 
 /** A stored sidebar width, used only when it is an integer within the allowed range. */
 export function parseStoredPanelWidth(raw: string | null | undefined): number {
-  if (raw == null || !/^\s*-?\d+\s*$/.test(raw)) return PANEL_WIDTH_DEFAULT;
-  const width = Number(raw);
-  return width >= PANEL_WIDTH_MIN && width <= PANEL_WIDTH_MAX ? width : PANEL_WIDTH_DEFAULT;
+  return parseStoredWidth(raw ?? null, PANEL_WIDTH_MIN, PANEL_WIDTH_MAX, PANEL_WIDTH_DEFAULT);
 }
 
 export function clampPanelWidth(width: number): number {
-  return Math.min(PANEL_WIDTH_MAX, Math.max(PANEL_WIDTH_MIN, Math.round(width)));
+  return clampWidth(width, PANEL_WIDTH_MIN, PANEL_WIDTH_MAX);
 }
 
 /** The width after an arrow key on the focused resize handle, or null for other keys. */
