@@ -103,9 +103,12 @@ Result<HttpResponse> performHttp(const HttpRequest& request, std::stop_token sto
     headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
   }
 
+  // Without these limits a redirect could lead to file: or another scheme.
+  if (curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+      curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+    return fail("the HTTP library cannot be limited to http and https");
+  }
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, request.maxRedirections > 0 ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, request.maxRedirections);
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
