@@ -3,6 +3,7 @@
 // cache, a session the server ends, and the crypto engine across accounts.
 import type { Page, Route } from '@playwright/test';
 import { test, expect } from './fixtures/test';
+import { api, hsRequest } from './fixtures/api';
 import { loginViaApi, logoutFromMessenger, openMessenger, signIn, storageSnapshot, storeSession, waitForMessenger } from './fixtures/session';
 
 declare global {
@@ -127,7 +128,7 @@ test.describe('messenger route', () => {
     await expectSignedOutAndEmpty(page);
 
     // The server forgot the device.
-    const whoami = await fetch(`${hs.url}/_matrix/client/v3/account/whoami`, { headers: { Authorization: `Bearer ${session.accessToken}` } });
+    const whoami = await hsRequest(hs.url, session, 'GET', '/_matrix/client/v3/account/whoami');
     expect(whoami.status).toBe(401);
   });
 
@@ -176,10 +177,7 @@ test.describe('messenger route', () => {
     const warnings: string[] = [];
     page.on('console', (msg) => msg.type() === 'warning' && warnings.push(msg.text()));
 
-    const res = await fetch(
-      `${hs.url}/_synapse/admin/v2/users/${encodeURIComponent(session.userId)}/devices/${encodeURIComponent(session.deviceId)}`,
-      { method: 'DELETE', headers: { Authorization: `Bearer ${admin.accessToken}` } },
-    );
+    const res = await hsRequest(hs.url, admin, 'DELETE', `/_synapse/admin/v2/users/${encodeURIComponent(session.userId)}/devices/${encodeURIComponent(session.deviceId)}`);
     expect(res.status).toBe(200);
     await expectSignedOutAndEmpty(page);
     expect(warnings.some((w) => w.includes('Server reported SessionLoggedOut -- clearing session and redirecting to login'))).toBe(true);
@@ -195,12 +193,9 @@ test.describe('crypto engine', () => {
     expect(local).toBeTruthy();
     await expect
       .poll(async () => {
-        const res = await fetch(`${hsUrl}/_matrix/client/v3/keys/query`, {
-          method: 'POST',
-          headers: { Authorization: `Bearer ${session.accessToken}`, 'content-type': 'application/json' },
-          body: JSON.stringify({ device_keys: { [session.userId]: [session.deviceId] } }),
+        const body = await api<{ device_keys?: Record<string, Record<string, { keys?: Record<string, string> }>> }>(hsUrl, session, 'POST', '/keys/query', {
+          device_keys: { [session.userId]: [session.deviceId] },
         });
-        const body = (await res.json()) as { device_keys?: Record<string, Record<string, { keys?: Record<string, string> }>> };
         return body.device_keys?.[session.userId]?.[session.deviceId]?.keys?.[`ed25519:${session.deviceId}`];
       })
       .toBe(local);
@@ -224,12 +219,7 @@ test.describe('crypto engine', () => {
     const first = await makeUser('storea');
     const second = await makeUser('storeb');
     // A room in the first account's initial sync, which the sync store saves.
-    const created = await fetch(`${hs.url}/_matrix/client/v3/createRoom`, {
-      method: 'POST',
-      headers: { Authorization: `Bearer ${first.accessToken}`, 'content-type': 'application/json' },
-      body: JSON.stringify({ name: 'only for A' }),
-    });
-    const roomOfA = ((await created.json()) as { room_id: string }).room_id;
+    const { room_id: roomOfA } = await api<{ room_id: string }>(hs.url, first, 'POST', '/createRoom', { name: 'only for A' });
     await signIn(page, hs.url, first);
     expect(await page.evaluate((id) => Boolean(window.__veyraClient!.getRoom(id)), roomOfA)).toBe(true);
     await page.waitForTimeout(1000);

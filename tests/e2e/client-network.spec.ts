@@ -6,22 +6,13 @@ import type { Browser, Page } from '@playwright/test';
 import { startHomeserver, type StartedHomeserver } from '../../tools/homeserver/homeserver.mjs';
 import { startRecordingProxy } from '../../tools/recording-proxy/recordingProxy.mjs';
 import { test, expect } from './fixtures/test';
+import { api } from './fixtures/api';
+import { joinRoom, sendText } from './fixtures/rooms';
 import { createUser, E2E_CACHE, uniqueName } from './fixtures/stack';
 import { loginViaApi, logoutFromMessenger, openMessenger, signIn, storageSnapshot, storeSession, waitForMessenger } from './fixtures/session';
 
 async function dedicatedHomeserver(name: string, options: Parameters<typeof startHomeserver>[0] = {}): Promise<StartedHomeserver> {
   return startHomeserver({ port: 0, dataDir: join(E2E_CACHE, `${name}-${uniqueName()}`), fresh: true, ...options });
-}
-
-async function api(hsUrl: string, token: string, method: string, path: string, body?: unknown) {
-  const res = await fetch(`${hsUrl}/_matrix/client/v3${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const json = (await res.json()) as Record<string, unknown>;
-  if (!res.ok) throw new Error(`${method} ${path}: ${res.status} ${JSON.stringify(json)}`);
-  return json;
 }
 
 async function newPage(browser: Browser, baseURL: string): Promise<{ page: Page; close: () => Promise<void> }> {
@@ -82,8 +73,8 @@ test.describe('token refresh', () => {
     try {
       const user = await createUser(hs, 'rotating');
       const friend = await createUser(hs, 'friend');
-      const { room_id: roomId } = await api(hs.url, friend.accessToken, 'POST', '/createRoom', { invite: [user.userId] });
-      await api(hs.url, user.accessToken, 'POST', `/join/${encodeURIComponent(roomId as string)}`, {});
+      const { room_id: roomId } = await api<{ room_id: string }>(hs.url, friend, 'POST', '/createRoom', { invite: [user.userId] });
+      await joinRoom(hs.url, user, roomId);
 
       // The browser talks to Synapse through the proxy, which counts what Synapse receives.
       const session = await loginViaApi(proxy.url, user);
@@ -96,10 +87,7 @@ test.describe('token refresh', () => {
 
       const refreshes = () => proxy.records.filter((r) => r.method === 'POST' && r.path.startsWith('/_matrix/client/v3/refresh'));
       const sendAndSee = async (text: string) => {
-        const { event_id: eventId } = await api(hs.url, friend.accessToken, 'PUT', `/rooms/${encodeURIComponent(roomId as string)}/send/m.room.message/${uniqueName('t')}`, {
-          msgtype: 'm.text',
-          body: text,
-        });
+        const eventId = await sendText(hs.url, friend, roomId, text);
         for (const tab of [tabA, tabB]) {
           await expect
             .poll(() => tab.evaluate(([r, e]) => Boolean(window.__veyraClient?.getRoom(r)?.findEventById(e)), [roomId, eventId] as string[]), {

@@ -2,7 +2,8 @@
 // edit across room switches; a direct chat whose partner has not joined yet
 // blocks sending; the emotion picker writes its shortcode at the caret.
 import type { Page } from '@playwright/test';
-import { api, createRoom, openRoom, sendText } from './fixtures/rooms';
+import { api } from './fixtures/api';
+import { createRoom, joinRoom, markDirect, openRoom, sendText } from './fixtures/rooms';
 import { signIn } from './fixtures/session';
 import { expect, test } from './fixtures/test';
 
@@ -56,7 +57,7 @@ test('a direct chat whose partner has not joined blocks sending; the emotion pic
     is_direct: true,
     invite: [bob.userId],
   });
-  await api(hs.url, alice, 'PUT', `/user/${encodeURIComponent(alice.userId)}/account_data/m.direct`, { [bob.userId]: [roomId] });
+  await markDirect(hs.url, alice, bob.userId, roomId);
 
   await signIn(page, hs.url, alice);
   await openRoom(page, roomId);
@@ -85,7 +86,7 @@ test('a direct chat whose partner has not joined blocks sending; the emotion pic
   await expect(page.getByTestId('emotion-form')).toHaveCount(0);
 
   // Once bob joins, sending works.
-  await api(hs.url, bob, 'POST', `/join/${encodeURIComponent(roomId)}`, {});
+  await joinRoom(hs.url, bob, roomId);
   await expect(page.getByTestId('send-blocked')).toHaveCount(0);
   await composer(page).press('Enter');
   await expect(bubble(page, 'hello')).toBeVisible();

@@ -1,18 +1,14 @@
 // Direct chats between two users on Synapse: "New Message", the invite on the
 // other side, reopening an existing chat, and "Decline and block".
 import type { Page } from '@playwright/test';
+import { hsRequest } from './fixtures/api';
 import { signIn } from './fixtures/session';
 import type { TestUser } from './fixtures/stack';
 import { expect, test } from './fixtures/test';
 
-async function api<T = Record<string, unknown>>(hsUrl: string, user: TestUser, method: string, path: string, body?: unknown): Promise<{ status: number; body: T }> {
-  const res = await fetch(`${hsUrl}/_matrix/client/v3${path}`, {
-    method,
-    headers: { Authorization: `Bearer ${user.accessToken}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  return { status: res.status, body: (await res.json().catch(() => ({}))) as T };
-}
+/** A Client-Server API call whose answer (status and body) the test looks at, whatever it is. */
+const api = <T = Record<string, unknown>>(hsUrl: string, user: TestUser, method: string, path: string, body?: unknown) =>
+  hsRequest<T>(hsUrl, user, method, `/_matrix/client/v3${path}`, body);
 
 const enc = encodeURIComponent;
 

@@ -2,7 +2,8 @@
 // wrote, and the sender's delivery mark goes from sending to the tick to the
 // reader's avatar.
 import type { Page } from '@playwright/test';
-import { api, createDirectChat, openRoom } from './fixtures/rooms';
+import { api } from './fixtures/api';
+import { createDirectChat, openRoom } from './fixtures/rooms';
 import { signIn } from './fixtures/session';
 import type { TestUser } from './fixtures/stack';
 import { expect, test } from './fixtures/test';

@@ -2,21 +2,12 @@
 // rail badge, reload, browser Back, the narrow and phone layouts, and the
 // list's keyboard navigation.
 import type { Page } from '@playwright/test';
+import { api } from './fixtures/api';
+import { createDirectChat, sendText } from './fixtures/rooms';
 import { signIn } from './fixtures/session';
-import type { TestUser } from './fixtures/stack';
-import { api, sendText } from './fixtures/rooms';
 import { expect, test } from './fixtures/test';
 
 const enc = encodeURIComponent;
-
-/** A direct chat between `a` and `b`, joined by both and listed in `a`'s m.direct. */
-async function directChat(hsUrl: string, a: TestUser, b: TestUser, direct: Record<string, string[]> = {}): Promise<string> {
-  const { room_id: roomId } = await api<{ room_id: string }>(hsUrl, a, 'POST', '/createRoom', { preset: 'trusted_private_chat', is_direct: true, invite: [b.userId] });
-  await api(hsUrl, b, 'POST', `/join/${enc(roomId)}`, {});
-  direct[b.userId] = [...(direct[b.userId] ?? []), roomId];
-  await api(hsUrl, a, 'PUT', `/user/${enc(a.userId)}/account_data/m.direct`, direct);
-  return roomId;
-}
 
 /** Room rows of the open list, top to bottom, by their visible name line. */
 function rowNames(page: Page): Promise<string[]> {
@@ -34,10 +25,9 @@ test('a new message moves the chat to the top with its badge, the rail adds it u
   const alice = await makeUser('alice', { displayname: 'Alice' });
   const bob = await makeUser('bob', { displayname: 'Bob' });
   const carol = await makeUser('carol', { displayname: 'Carol' });
-  const direct: Record<string, string[]> = {};
-  const withBob = await directChat(hs.url, alice, bob, direct);
+  const withBob = await createDirectChat(hs.url, alice, bob, { encrypted: false });
   await sendText(hs.url, alice, withBob, 'hi Bob');
-  const withCarol = await directChat(hs.url, alice, carol, direct);
+  const withCarol = await createDirectChat(hs.url, alice, carol, { encrypted: false });
   await sendText(hs.url, alice, withCarol, 'hello Carol');
 
   await signIn(page, hs.url, alice);
@@ -62,7 +52,7 @@ test('reload restores the section and the room; Back from a room returns to the 
   const bob = await makeUser('bob', { displayname: 'Bob' });
   const { room_id: group } = await api<{ room_id: string }>(hs.url, alice, 'POST', '/createRoom', { preset: 'private_chat', name: 'Reload Group' });
   await sendText(hs.url, alice, group, 'welcome');
-  await directChat(hs.url, alice, bob);
+  await createDirectChat(hs.url, alice, bob, { encrypted: false });
   await signIn(page, hs.url, alice);
 
   await page.getByRole('button', { name: 'Groups', exact: true }).click();
@@ -90,7 +80,7 @@ test('reload restores the section and the room; Back from a room returns to the 
 test('at 900 px the list and the room take turns; at 600 px the tab bar shows', async ({ page, makeUser, hs }) => {
   const alice = await makeUser('alice', { displayname: 'Alice' });
   const bob = await makeUser('bob', { displayname: 'Bob' });
-  await directChat(hs.url, alice, bob);
+  await createDirectChat(hs.url, alice, bob, { encrypted: false });
   await page.setViewportSize({ width: 900, height: 800 });
   await signIn(page, hs.url, alice);
 
@@ -124,9 +114,8 @@ test('the list is driven by the keyboard: arrows move between chats, Enter opens
   const alice = await makeUser('alice', { displayname: 'Alice' });
   const bob = await makeUser('bob', { displayname: 'Bob' });
   const carol = await makeUser('carol', { displayname: 'Carol' });
-  const direct: Record<string, string[]> = {};
-  await directChat(hs.url, alice, bob, direct);
-  const withCarol = await directChat(hs.url, alice, carol, direct);
+  await createDirectChat(hs.url, alice, bob, { encrypted: false });
+  const withCarol = await createDirectChat(hs.url, alice, carol, { encrypted: false });
   await sendText(hs.url, carol, withCarol, 'latest');
   await signIn(page, hs.url, alice);
   await expect.poll(() => rowNames(page)).toEqual(['Carol', 'Bob']);
@@ -164,7 +153,7 @@ test('under hash routing the history entries stay inside the messenger route', a
   });
   const alice = await makeUser('alice', { displayname: 'Alice' });
   const bob = await makeUser('bob', { displayname: 'Bob' });
-  const roomId = await directChat(hs.url, alice, bob);
+  const roomId = await createDirectChat(hs.url, alice, bob, { encrypted: false });
   await signIn(page, hs.url, alice);
   await expect(page.getByTestId('messenger')).toBeVisible();
   expect(new URL(page.url()).hash).toBe('#/im/chats');
@@ -183,9 +172,8 @@ test('the room menu marks as read, mutes and unmutes, and leaves the open chat',
   const alice = await makeUser('alice', { displayname: 'Alice' });
   const bob = await makeUser('bob', { displayname: 'Bob' });
   const carol = await makeUser('carol', { displayname: 'Carol' });
-  const direct: Record<string, string[]> = {};
-  const withBob = await directChat(hs.url, alice, bob, direct);
-  const withCarol = await directChat(hs.url, alice, carol, direct);
+  const withBob = await createDirectChat(hs.url, alice, bob, { encrypted: false });
+  const withCarol = await createDirectChat(hs.url, alice, carol, { encrypted: false });
   await sendText(hs.url, bob, withBob, 'one');
   await sendText(hs.url, bob, withBob, 'two');
   await signIn(page, hs.url, alice);
