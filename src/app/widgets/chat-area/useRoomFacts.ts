@@ -2,7 +2,7 @@
 // direct chat, whether it is encrypted.
 import { useEffect, useReducer } from 'react';
 import { EventType, RoomEvent, RoomStateEvent, type MatrixClient, type MatrixEvent, type Room, type RoomState } from 'matrix-js-sdk';
-import { DMRoomMap, isEffectiveDMRoom } from '../../system/matrix';
+import { DMRoomMap, isEffectiveDMRoom, isRoomListedInDirectChats } from '../../system/matrix';
 
 export interface RoomFacts {
   /** Treated as a direct chat (titles, texts, header). */
@@ -12,11 +12,11 @@ export interface RoomFacts {
   isEncrypted: boolean;
 }
 
-function readFacts(room: Room): RoomFacts {
-  const map = DMRoomMap.sharedOrUndefined();
+function readFacts(client: MatrixClient, room: Room): RoomFacts {
   return {
-    isDirect: isEffectiveDMRoom(room, map),
-    isListedDirect: map?.getUserIdForRoomId(room.roomId) !== undefined,
+    isDirect: isEffectiveDMRoom(room, DMRoomMap.sharedOrUndefined()),
+    // The send rules ask m.direct itself, not the inviter of a direct invite.
+    isListedDirect: isRoomListedInDirectChats(client, room.roomId),
     isEncrypted: room.hasEncryptionStateEvent(),
   };
 }
@@ -39,5 +39,5 @@ export function useRoomFacts(client: MatrixClient, room: Room): RoomFacts {
       unsubscribe();
     };
   }, [client, room]);
-  return readFacts(room);
+  return readFacts(client, room);
 }
