@@ -64,10 +64,6 @@ for (const list of CANDIDATES.values()) list.sort((a, b) => b.length - a.length)
 /** Every emoji drawn as an emotion (the eight and their look-alikes). */
 export const KNOWN_EMOTION_EMOJI: readonly string[] = [...BY_EMOJI.keys()];
 
-export function getEmotionById(id: string): VeyraEmotion | undefined {
-  return BY_ID.get(id as EmotionId);
-}
-
 /** The emotion an emoji stands for: its own emoji or a look-alike. */
 export function getEmotionByEmoji(text: string): VeyraEmotion | undefined {
   return BY_EMOJI.get(text);

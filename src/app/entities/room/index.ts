@@ -1,9 +1,7 @@
 export {
-  activeMemberCount,
   directChatPartner,
   directChatPartnerId,
   directChatPartnerName,
-  isJoined,
   isPendingDirectInvite,
   memberDisplayName,
 } from './names';

@@ -1,5 +1,5 @@
 // Names of rooms and of the people in them, as the room lists show them.
-import { KnownMembership, type Room, type RoomMember } from 'matrix-js-sdk';
+import type { Room, RoomMember } from 'matrix-js-sdk';
 import { getLocalpart } from '../../shared/utils/userId';
 
 /**
@@ -24,11 +24,6 @@ export function directChatPartnerId(room: Room): string | undefined {
   return guess && guess !== room.myUserId ? guess : undefined;
 }
 
-/** Members who count for a room's size: joined or invited. */
-export function activeMemberCount(room: Room): number {
-  return room.getInvitedAndJoinedMemberCount();
-}
-
 /** A direct chat still waiting for its partner: one member joined, someone invited. */
 export function isPendingDirectInvite(room: Room): boolean {
   return room.getJoinedMemberCount() === 1 && room.getInvitedMemberCount() >= 1;
@@ -40,9 +35,4 @@ export function memberDisplayName(room: Room, userId: string | undefined): strin
   const member = room.getMember(userId);
   if (member?.name && member.name !== userId) return member.name;
   return getLocalpart(userId) || undefined;
-}
-
-/** The user's own membership is "join". */
-export function isJoined(room: Room): boolean {
-  return room.getMyMembership() === KnownMembership.Join;
 }

@@ -18,7 +18,6 @@ export {
 export {
   filterValidMDirect,
   looksLikeRoomId,
-  looksLikeUserId,
   rawDirectContentListsRoom,
   withDirectRoom,
   withoutDirectRoom,

@@ -17,7 +17,6 @@ export { startClient, wantedPresence, SYNC_START_OPTIONS } from './startClient';
 export {
   logoutClient,
   clearLoginData,
-  clearClientDatabases,
   clearCacheAndReload,
   createTeardown,
   isTeardownStarted,

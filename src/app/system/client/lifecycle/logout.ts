@@ -128,9 +128,6 @@ export const logoutClient = (client: MatrixClient, serverLogout = true): Promise
 /** The local part of logout, for when there is no client. */
 export const clearLoginData = (): Promise<void> => pageTeardown.clearLoginData();
 
-/** Deletes every local object database of the origin (when the web view can list them). */
-export const clearClientDatabases = (): Promise<void> => pageTeardown.clearClientDatabases();
-
 /**
  * True once this page has begun to log out. From then on nothing may start
  * again or write to storage: the messenger is taken down and a client start
