@@ -1,5 +1,6 @@
 import { useEffect, useState, useSyncExternalStore, useCallback } from 'react';
 import { ClientEvent, RoomEvent, UserEvent, type MatrixClient, type Room, type RoomEmittedEvents, type User } from 'matrix-js-sdk';
+import type { Presence } from '../../shared/ui';
 import { getLocalpart } from '../../shared/utils/userId';
 
 /**
@@ -42,7 +43,7 @@ export function useRoom(client: MatrixClient, roomId: string | null): Room | nul
   return useSyncExternalStore(subscribe, () => (roomId ? client.getRoom(roomId) : null));
 }
 
-export type PresenceState = 'online' | 'unavailable' | 'offline';
+export type PresenceState = Presence;
 
 function presenceOf(user: User | null | undefined): PresenceState {
   const p = user?.presence;

@@ -25,6 +25,13 @@ export interface AvatarProps {
   className?: string;
 }
 
+export type Presence = 'online' | 'unavailable' | 'offline';
+
+/** A user's presence on the edge of their avatar; the avatar's wrapper positions it. */
+export function PresenceDot({ presence }: { presence: Presence }) {
+  return <span className={cx('vy-presence', `vy-presence--${presence}`)} aria-hidden />;
+}
+
 /** An image, or the name's initial on a colour of its own when there is none (or it fails). */
 export function Avatar({ name, src, size = 36, decorative, className }: AvatarProps) {
   const [failed, setFailed] = useState<string | null>(null);

@@ -7,7 +7,7 @@ import { RoomEvent, RoomStateEvent, type MatrixClient, type Room, type RoomEmitt
 import { getTypingText, resolveText } from '../../entities/message';
 import { avatarUrlFromMxc, usePresence, useRoomSignal } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
-import { Avatar, IconButton, Input, cx } from '../../shared/ui';
+import { Avatar, IconButton, Input, PresenceDot } from '../../shared/ui';
 import { useAuthenticatedMedia } from '../../system/matrix';
 import { getHeaderNames } from './headerRules';
 import { TypingIndicator } from './TypingIndicator';
@@ -42,7 +42,7 @@ function HeaderAvatar({ client, room, isDirect, name, partnerId, partnerMxc }: {
   return (
     <span className="vy-chat-header__avatar">
       <Avatar name={name} src={src} size={40} decorative />
-      {isDirect && partnerId && <span className={cx('vy-chat-header__presence', `vy-chat-header__presence--${presence}`)} aria-hidden />}
+      {isDirect && partnerId && <PresenceDot presence={presence} />}
     </span>
   );
 }
