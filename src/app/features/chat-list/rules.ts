@@ -1,7 +1,7 @@
 // Rules of the chat list and the group list: which rooms show, in which
 // order, and what a row says. Pure functions over plain values and events.
 import { EventType, M_POLL_START, RelationType, type MatrixEvent, type Room } from 'matrix-js-sdk';
-import { stripReplyFallback } from '../../entities/message/bubble';
+import { stripReplyFallback, truncateText } from '../../entities/message/bubble';
 import type { Translate } from '../../entities/message/text';
 import { formatTime } from '../../entities/message/time';
 import { getLocalpart, looksLikeUserId, shortUserName, withoutUserIdSuffix } from '../../shared/utils/userId';
@@ -165,8 +165,8 @@ export function eventPreview(event: MatrixEvent | undefined, t: Translate): Room
 
 /** At most `max` characters (whole code points), followed by "..." when cut. */
 export function truncatePreview(text: string, max = 50): string {
-  const chars = Array.from(text);
-  return chars.length > max ? `${chars.slice(0, max).join('')}...` : text;
+  const cut = truncateText(text, max);
+  return cut === text ? text : `${cut}...`;
 }
 
 // ---------------------------------------------------------------------------
@@ -208,7 +208,7 @@ export function archiveEntrySummary(archived: readonly ArchivedRoomInfo[], t: Tr
   if (newest.previewText) {
     const raw = newest.name || t('chats.chat');
     const name = shortUserName(raw);
-    line = Array.from(`${name}: ${newest.previewText}`).slice(0, 50).join('');
+    line = truncateText(`${name}: ${newest.previewText}`, 50);
   } else {
     line = t('chats.archive_count', { count: archived.length });
   }
