@@ -1,5 +1,5 @@
 // The send and edit models of the composer, over the page's per-room drafts.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useSyncExternalStore } from 'react';
 import { ClientEvent, RoomEvent, RoomStateEvent, type MatrixClient, type MatrixEvent, type Room } from 'matrix-js-sdk';
 import { getAcceptedEdit, getEditedContent, type EditsMap } from '../../entities/message';
 import { composerBusy, composerDrafts, setBusy, useComposerBusy, useComposerDraft } from './composerStore';
@@ -14,23 +14,22 @@ import {
   type MessageSendBlockReason,
 } from './rules';
 
-/** Why sending is blocked in `room` right now; follows sync, membership and member changes. */
+/** Why sending is blocked in `room` right now; read on every draw, redrawn on sync, membership and member changes. */
 export function useSendBlockReason(client: MatrixClient, room: Room | null, isDirect: boolean): MessageSendBlockReason | null {
-  const compute = useCallback(() => getMessageSendBlockReason(client, room, isDirect), [client, room, isDirect]);
-  const [reason, setReason] = useState(compute);
-  useEffect(() => {
-    const update = () => setReason(compute());
-    update();
-    client.on(ClientEvent.Sync, update);
-    client.on(RoomEvent.MyMembership, update);
-    client.on(RoomStateEvent.Members, update);
-    return () => {
-      client.removeListener(ClientEvent.Sync, update);
-      client.removeListener(RoomEvent.MyMembership, update);
-      client.removeListener(RoomStateEvent.Members, update);
-    };
-  }, [client, compute]);
-  return reason;
+  const subscribe = useCallback(
+    (listener: () => void) => {
+      client.on(ClientEvent.Sync, listener);
+      client.on(RoomEvent.MyMembership, listener);
+      client.on(RoomStateEvent.Members, listener);
+      return () => {
+        client.removeListener(ClientEvent.Sync, listener);
+        client.removeListener(RoomEvent.MyMembership, listener);
+        client.removeListener(RoomStateEvent.Members, listener);
+      };
+    },
+    [client],
+  );
+  return useSyncExternalStore(subscribe, () => getMessageSendBlockReason(client, room, isDirect));
 }
 
 export interface SendModel {
