@@ -1,6 +1,7 @@
 // What a message bubble shows, decided from the event, its accepted edit and
 // the replied-to event. Drawing is left to the screens.
 import type { MatrixEvent } from 'matrix-js-sdk';
+import { shortUserName } from '../../shared/utils/userId';
 import {
   EVENT_POLL_START,
   HTML_FORMAT,
@@ -11,7 +12,7 @@ import {
   isDecryptionFailureEvent,
 } from './eventView';
 import { isPureEmotionMessage } from './emotions';
-import { getLocalpart, looksLikeUserId, shortUserName } from '../../shared/utils/userId';
+import { memberShortName } from './names';
 import type { ReadReceiptInfo } from './receipts';
 import { textRef, type DisplayText } from './text';
 
@@ -131,7 +132,5 @@ export function getDeliveryMark(event: MatrixEvent, receipt: ReadReceiptInfo | n
 
 /** The reader's short name for "Read by {{name}}" and the initial of the avatar fallback. */
 export function getReaderName(receipt: ReadReceiptInfo): string {
-  const name = receipt.member?.name ?? '';
-  if (name !== '' && !looksLikeUserId(name)) return name;
-  return getLocalpart(receipt.userId) || receipt.userId;
+  return memberShortName(receipt.member?.name, receipt.userId) || receipt.userId;
 }

@@ -16,6 +16,11 @@ export function getShortName(name: string | null | undefined): DisplayText {
   return local !== '' ? local : UNKNOWN_NAME;
 }
 
+/** A member's name unless it is empty or looks like a user id, else the localpart of the member's own id ("" for none). */
+export function memberShortName(name: string | null | undefined, userId: string): string {
+  return name && !looksLikeUserId(name) ? name : getLocalpart(userId);
+}
+
 /**
  * The sender name of a bubble: the member's name, else the sender id; a
  * value that looks like a user id gives its localpart; "Unknown" when empty.

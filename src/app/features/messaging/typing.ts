@@ -2,7 +2,7 @@
 // listing the members the server reports as typing.
 import { useEffect, useMemo, useState } from 'react';
 import { RoomMemberEvent, type MatrixClient, type MatrixEvent, type Room, type RoomMember } from 'matrix-js-sdk';
-import { getLocalpart, looksLikeUserId } from '../../shared/utils/userId';
+import { memberShortName } from '../../entities/message';
 import { useSettingsStore } from '../../system/state/settings';
 import { TypingNotifier } from './rules';
 
@@ -27,9 +27,7 @@ export const SOMEONE = Symbol('someone');
 
 /** A typing member's name: the member name (its localpart when it is a user id), else the id's localpart. */
 export function typingMemberName(member: Pick<RoomMember, 'name' | 'userId'>): string | typeof SOMEONE {
-  const name = member.name ?? '';
-  if (name !== '' && !looksLikeUserId(name)) return name;
-  return getLocalpart(member.userId) || SOMEONE;
+  return memberShortName(member.name, member.userId) || SOMEONE;
 }
 
 /** Names of the room's members flagged as typing, the current user left out. */
