@@ -3,7 +3,7 @@ import { MatrixEventEvent, RoomEvent, RoomStateEvent, type MatrixClient, type Ma
 import { Clock, Pin } from 'lucide-react';
 import { usePresence, useRoomSignal } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
-import { Avatar, Badge, Icon, PresenceDot, cx } from '../../shared/ui';
+import { Avatar, Badge, Icon, cx, presenceClass } from '../../shared/ui';
 import { isEffectiveDMRoom, useAuthenticatedMedia } from '../../system/matrix';
 import { useRoomBadge } from '../../system/state/unread';
 import { PREVIEW_ICONS } from './previewIcons';
@@ -88,9 +88,8 @@ export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned,
       onContextMenu={openMenu}
       onKeyDown={onKeyDown}
     >
-      <span className="vy-room-row__avatar">
+      <span className={cx('vy-room-row__avatar', view.isDirect && presenceClass(presence))}>
         <Avatar name={view.avatar.name} src={avatarSrc} size={ROW_AVATAR_SIZE} decorative />
-        {view.isDirect && <PresenceDot presence={presence} />}
       </span>
       <span className="vy-room-row__name">
         {view.pendingInvite && <Icon icon={Clock} size={13} className="vy-room-row__pending" label={t('chats.waiting_for_partner')} />}

@@ -27,9 +27,13 @@ export interface AvatarProps {
 
 export type Presence = 'online' | 'unavailable' | 'offline';
 
-/** A user's presence on the edge of their avatar; the avatar's wrapper positions it. */
-export function PresenceDot({ presence }: { presence: Presence }) {
-  return <span className={cx('vy-presence', `vy-presence--${presence}`)} aria-hidden />;
+/**
+ * Classes for the wrapper of an avatar (positioned) that draw the user's
+ * presence on the avatar's edge, without an element of its own (list rows
+ * stay small).
+ */
+export function presenceClass(presence: Presence): string {
+  return `vy-presence vy-presence--${presence}`;
 }
 
 /** An image, or the name's initial on a colour of its own when there is none (or it fails). */

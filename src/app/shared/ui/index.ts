@@ -21,7 +21,7 @@ export { parseStoredPanelWidth, clampWidth, PANEL_WIDTH_KEY_PREFIX } from './pan
 export { Spinner, type SpinnerProps } from './Spinner';
 export { Icon, type IconProps, type IconComponent } from './Icon';
 export { Badge, formatBadgeCount, type BadgeProps } from './Badge';
-export { Avatar, PresenceDot, avatarInitial, avatarHue, type AvatarProps, type Presence } from './Avatar';
+export { Avatar, presenceClass, avatarInitial, avatarHue, type AvatarProps, type Presence } from './Avatar';
 export { Notice, type NoticeProps } from './Notice';
 export { TextLink, LinkButton, type TextLinkProps, type LinkButtonProps } from './TextLink';
 export { Logo, type LogoProps } from './Logo';

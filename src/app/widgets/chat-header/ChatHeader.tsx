@@ -7,7 +7,7 @@ import { RoomEvent, RoomStateEvent, type MatrixClient, type Room, type RoomEmitt
 import { getTypingText, resolveText } from '../../entities/message';
 import { avatarUrlFromMxc, usePresence, useRoomSignal } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
-import { Avatar, IconButton, Input, PresenceDot } from '../../shared/ui';
+import { Avatar, IconButton, Input, cx, presenceClass } from '../../shared/ui';
 import { useAuthenticatedMedia } from '../../system/matrix';
 import { getHeaderNames } from './headerRules';
 import { TypingIndicator } from './TypingIndicator';
@@ -40,9 +40,8 @@ function HeaderAvatar({ client, room, isDirect, name, partnerId, partnerMxc }: {
   const src = useAuthenticatedMedia(client, avatarUrlFromMxc(client, mxc, 40));
   const presence = usePresence(client, isDirect ? partnerId : undefined);
   return (
-    <span className="vy-chat-header__avatar">
+    <span className={cx('vy-chat-header__avatar', isDirect && partnerId && presenceClass(presence))}>
       <Avatar name={name} src={src} size={40} decorative />
-      {isDirect && partnerId && <PresenceDot presence={presence} />}
     </span>
   );
 }
