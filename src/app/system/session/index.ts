@@ -1,5 +1,6 @@
 export {
   setSecureItem,
+  setSecureItems,
   getSecureItem,
   getSecureItemFresh,
   removeSecureItem,

@@ -117,9 +117,7 @@ function getKey(): Promise<CryptoKey> {
   return keyRequest;
 }
 
-export async function setSecureItem(key: string, value: string): Promise<void> {
-  const crypto = subtle();
-  const cryptoKey = await getKey();
+async function seal(crypto: SubtleCrypto, cryptoKey: CryptoKey, value: string): Promise<string> {
   const iv = globalThis.crypto.getRandomValues(new Uint8Array(IV_BYTES));
   const sealed = new Uint8Array(
     await crypto.encrypt({ name: 'AES-GCM', iv }, cryptoKey, new TextEncoder().encode(value)),
@@ -127,8 +125,25 @@ export async function setSecureItem(key: string, value: string): Promise<void> {
   const packed = new Uint8Array(IV_BYTES + sealed.length);
   packed.set(iv, 0);
   packed.set(sealed, IV_BYTES);
-  localStorage.setItem(storageKey(key), toBase64(packed));
-  cache.set(key, value);
+  return toBase64(packed);
+}
+
+export async function setSecureItem(key: string, value: string): Promise<void> {
+  await setSecureItems({ [key]: value });
+}
+
+/**
+ * Stores several items together: every value is encrypted first and then all
+ * are written in one go, so no reader (another tab, or the next start after
+ * the window closed mid-write) ever sees some of them new and some old.
+ */
+export async function setSecureItems(items: Record<string, string>): Promise<void> {
+  const crypto = subtle();
+  const cryptoKey = await getKey();
+  const entries = Object.entries(items);
+  const sealed = await Promise.all(entries.map(([, value]) => seal(crypto, cryptoKey, value)));
+  entries.forEach(([key], i) => localStorage.setItem(storageKey(key), sealed[i]));
+  for (const [key, value] of entries) cache.set(key, value);
 }
 
 function forget(key: string): void {

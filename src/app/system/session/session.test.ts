@@ -86,6 +86,26 @@ describe('session store', () => {
     expect(data.has('veyra_web_secure:veyra_device_id')).toBe(true);
   });
 
+  it('writes a rotated pair together: no moment shows one token new and the other old', async () => {
+    await session.setFallbackSession('acc1', 'DEV', '@a:hs', 'https://hs', 'ref1');
+    const keys = Object.keys(Object.fromEntries(data)).filter((k) => k.endsWith('veyra_access_token') || k.endsWith('veyra_refresh_token'));
+    expect(keys).toHaveLength(2);
+    const seen: string[][] = [];
+    const stub = localStorage.setItem;
+    // Whatever runs next (another tab's read, or nothing if the window closes)
+    // sees the storage as it is once the writing code yields.
+    vi.spyOn(localStorage, 'setItem').mockImplementation((k: string, v: string) => {
+      stub(k, v);
+      queueMicrotask(() => seen.push(keys.map((key) => data.get(key) ?? '')));
+    });
+    const before = keys.map((key) => data.get(key));
+    await session.persistRotatedTokens('acc2', 'ref2');
+    const after = keys.map((key) => data.get(key));
+    expect(seen.length).toBeGreaterThan(0);
+    for (const state of seen) expect([before, after]).toContainEqual(state);
+    expect(await session.loadPersistedTokenPairFresh()).toEqual({ accessToken: 'acc2', refreshToken: 'ref2' });
+  });
+
   it('loadPersistedTokenPairFresh needs both tokens', async () => {
     await session.setFallbackSession('tok', 'DEV', '@a:hs', 'https://hs');
     expect(await session.loadPersistedTokenPairFresh()).toBeNull();

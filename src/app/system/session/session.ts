@@ -1,6 +1,6 @@
 // The one stored login session, kept in the secure storage.
 import { createLogger } from '../observability/logger';
-import { getSecureItem, getSecureItemFresh, removeSecureItem, setSecureItem } from './secureStorage';
+import { getSecureItem, getSecureItemFresh, removeSecureItem, setSecureItems } from './secureStorage';
 
 export interface Session {
   /** Client-Server API origin, without trailing "/". */
@@ -37,25 +37,25 @@ export async function setFallbackSession(
   baseUrl: string,
   refreshToken?: string,
 ): Promise<void> {
-  await Promise.all([
-    setSecureItem(SESSION_ITEM_KEYS.accessToken, accessToken),
-    setSecureItem(SESSION_ITEM_KEYS.deviceId, deviceId),
-    setSecureItem(SESSION_ITEM_KEYS.userId, userId),
-    setSecureItem(SESSION_ITEM_KEYS.baseUrl, baseUrl),
-    refreshToken
-      ? setSecureItem(SESSION_ITEM_KEYS.refreshToken, refreshToken)
-      : removeSecureItem(SESSION_ITEM_KEYS.refreshToken),
-  ]);
+  await setSecureItems({
+    [SESSION_ITEM_KEYS.accessToken]: accessToken,
+    [SESSION_ITEM_KEYS.deviceId]: deviceId,
+    [SESSION_ITEM_KEYS.userId]: userId,
+    [SESSION_ITEM_KEYS.baseUrl]: baseUrl,
+    ...(refreshToken ? { [SESSION_ITEM_KEYS.refreshToken]: refreshToken } : {}),
+  });
+  if (!refreshToken) await removeSecureItem(SESSION_ITEM_KEYS.refreshToken);
   cached = { baseUrl, userId, deviceId, accessToken, ...(refreshToken ? { refreshToken } : {}) };
   loading = null;
 }
 
 /** Stores rotated tokens; an omitted refresh token keeps the stored one. */
 export async function persistRotatedTokens(accessToken: string, refreshToken?: string): Promise<void> {
-  await Promise.all([
-    setSecureItem(SESSION_ITEM_KEYS.accessToken, accessToken),
-    refreshToken ? setSecureItem(SESSION_ITEM_KEYS.refreshToken, refreshToken) : Promise.resolve(),
-  ]);
+  // Refresh tokens are single-use: the pair is written together, never half.
+  await setSecureItems({
+    [SESSION_ITEM_KEYS.accessToken]: accessToken,
+    ...(refreshToken ? { [SESSION_ITEM_KEYS.refreshToken]: refreshToken } : {}),
+  });
   if (cached) cached = { ...cached, accessToken, ...(refreshToken ? { refreshToken } : {}) };
 }
 
