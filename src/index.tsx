@@ -3,8 +3,8 @@
 import { installPolyfills } from './polyfills';
 import { createRoot } from 'react-dom/client';
 import { publishUiGlobals } from './app/shared/platform/uiGlobals';
-import { UI_CONFIG_CLASSES } from './app/shared/ui';
-import { initSentry } from './app/system/observability/reporting';
+import { UI_CONFIG_CLASSES, setErrorBoundaryReporter } from './app/shared/ui';
+import { captureException, initSentry } from './app/system/observability/reporting';
 import { createLogger } from './app/system/observability/logger';
 import { loadFallbackSession } from './app/system/session/session';
 import { App } from './app/pages/App';
@@ -20,6 +20,11 @@ installPolyfills();
 publishUiGlobals();
 // 4. Error reporting (off unless configured at build time).
 initSentry();
+// A part of the screen that failed to draw is logged and reported; the rest keeps working.
+setErrorBoundaryReporter((error, { area }) => {
+  log.error(`A part of the screen failed to draw (${area}):`, error);
+  captureException(error);
+});
 // 5. One reload when a lazily loaded bundle fails to load.
 installPreloadErrorGuard();
 // 6. The toolkit's classes on the body.

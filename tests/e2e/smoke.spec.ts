@@ -1,4 +1,5 @@
 import { test, expect } from './fixtures/test';
+import { expectAccessible, keepScreenshot } from './fixtures/screens';
 
 test.describe('harness', () => {
   test('serves the built client and talks to the homeserver', async ({ pageA, hs, makeUser }) => {
@@ -20,5 +21,14 @@ test.describe('harness', () => {
 
     await pageA.goto('/');
     await expect(pageA.locator('#root')).not.toBeEmpty();
+  });
+});
+
+test.describe('screens', () => {
+  test('the login screen is accessible', async ({ page }) => {
+    await page.goto('/login');
+    await expect(page.getByRole('button', { name: 'Sign In' })).toBeVisible();
+    await keepScreenshot(page, 'login');
+    await expectAccessible(page);
   });
 });

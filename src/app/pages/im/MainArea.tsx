@@ -5,8 +5,9 @@ import { Icon } from '../../shared/ui';
 import type { InlinePanelProps, MainAreaContent } from '../../system/state/navigation';
 import { ChatArea } from '../../widgets/chat-area';
 import { InlinePanelHost } from '../../widgets/inline-panel';
-import type { ProfilePage, SettingsPage } from './screenState';
-import { NotImplemented } from './SectionPlaceholder';
+import { mainScreen } from './extensions';
+import type { ProfilePage, ScreenStore, SettingsPage } from './screenState';
+import { NotImplemented, PlaceBoundary } from './SectionPlaceholder';
 
 export interface MainAreaProps {
   client: MatrixClient;
@@ -15,6 +16,7 @@ export interface MainAreaProps {
   inlinePanel: string | null;
   inlinePanelProps: InlinePanelProps;
   panelStackDepth: number;
+  screen: ScreenStore;
   settingsPage: SettingsPage | null;
   profilePage: ProfilePage | null;
   onClosePanel: () => void;
@@ -36,6 +38,14 @@ function Placeholder({ icon, title, hint }: { icon: typeof MessagesSquare; title
 /** The one thing the main area shows, chosen by the navigation rules. */
 export function MainArea(props: MainAreaProps) {
   const { t } = useTranslation();
+  const Registered = mainScreen(props.content);
+  if (Registered) {
+    return (
+      <PlaceBoundary area={`screen:${props.content}`}>
+        <Registered client={props.client} screen={props.screen} />
+      </PlaceBoundary>
+    );
+  }
   switch (props.content) {
     case 'inline-panel':
       return (

@@ -4,7 +4,7 @@ import { avatarUrlFromMxc, ownDisplayName, useOwnProfile, useRoom } from '../../
 import { useClientConfig } from '../../shared/config';
 import { useTranslation } from '../../shared/i18n';
 import { CLIENT_PATH } from '../../shared/routes/paths';
-import { ResizablePanel, cx } from '../../shared/ui';
+import { ErrorBoundary, ResizablePanel, cx } from '../../shared/ui';
 import { useMatrixClient } from '../../system/client/lifecycle/clientContext';
 import { logoutClient } from '../../system/client/lifecycle/logout';
 import { useAuthenticatedMedia } from '../../system/matrix';
@@ -32,8 +32,10 @@ import { GroupsPanel } from './GroupsPanel';
 import { LogoutDialog } from './LogoutDialog';
 import { MainArea } from './MainArea';
 import { ProfileMenu } from './ProfileMenu';
+import { messengerOverlays, sectionSidebar } from './extensions';
+import './plugins';
 import { createScreenState } from './screenState';
-import { SectionPlaceholder } from './SectionPlaceholder';
+import { PlaceBoundary, SectionPlaceholder } from './SectionPlaceholder';
 import { useMessengerActions } from './useMessengerActions';
 import { useWebAppDeepLink } from './useWebAppDeepLink';
 import { useWindowWidth } from './useWindowWidth';
@@ -95,7 +97,15 @@ export function PageIM() {
   const onCreate = useCallback((kind: CreateKind) => actions.create(kind), [actions]);
 
   let sidebar;
-  switch (nav.activeSection) {
+  const RegisteredSidebar = sectionSidebar(nav.activeSection);
+  if (RegisteredSidebar) {
+    sidebar = (
+      <PlaceBoundary area={`sidebar:${nav.activeSection}`}>
+        <RegisteredSidebar client={client} screen={screen} />
+      </PlaceBoundary>
+    );
+  }
+  else switch (nav.activeSection) {
     case 'settings':
       sidebar = <SectionPlaceholder title={t('nav.settings')} name="settings" />;
       break;
@@ -185,6 +195,7 @@ export function PageIM() {
               inlinePanel={nav.inlinePanel}
               inlinePanelProps={nav.inlinePanelProps}
               panelStackDepth={nav.panelStack.length}
+              screen={screen}
               settingsPage={local.settingsPage}
               profilePage={local.profilePage}
               onClosePanel={nav.closeInlinePanel}
@@ -194,6 +205,11 @@ export function PageIM() {
         )}
       </div>
       {layout.showTabBar && <BottomTabBar activeSection={nav.activeSection} userName={userName} avatarUrl={avatarUrl} onSection={onSection} />}
+      {messengerOverlays().map(([id, Overlay]) => (
+        <ErrorBoundary key={id} area={`overlay:${id}`} fallback={null}>
+          <Overlay client={client} screen={screen} />
+        </ErrorBoundary>
+      ))}
       <LogoutDialog open={logoutOpen} onClose={() => setLogoutOpen(false)} logout={() => logoutClient(client)} />
     </div>
   );

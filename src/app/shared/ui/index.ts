@@ -27,3 +27,4 @@ export { TextLink, LinkButton, type TextLinkProps, type LinkButtonProps } from '
 export { Logo, type LogoProps } from './Logo';
 export { VisuallyHidden } from './VisuallyHidden';
 export { useFocusTrap, focusableWithin } from './focus';
+export { ErrorBoundary, setErrorBoundaryReporter, reportBoundaryError, type ErrorBoundaryProps, type BoundaryErrorReporter } from './ErrorBoundary';

@@ -1,2 +1,2 @@
 export { InlinePanelHost, resolveTitleText, type InlinePanelHostProps } from './InlinePanelHost';
-export { renderPanelBody, type PanelBodyContext } from './panelBodies';
+export { registerPanelBody, renderPanelBody, type PanelBodyContext, type PanelBodyRenderer } from './panelBodies';

@@ -1,0 +1,2 @@
+// Registrations of the apps features (panels, screens, slots, overlays).
+export {};

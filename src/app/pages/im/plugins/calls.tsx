@@ -1,0 +1,2 @@
+// Registrations of the calls features (panels, screens, slots, overlays).
+export {};

@@ -1,0 +1,2 @@
+// Registrations of the encryption features (panels, screens, slots, overlays).
+export {};

@@ -1,0 +1,8 @@
+// Every feature that fills a place of the messenger screen, the chat area or
+// the inline panels registers itself from one file here.
+import './rooms';
+import './encryption';
+import './media';
+import './calls';
+import './apps';
+import './settings';

@@ -1,0 +1,2 @@
+// Registrations of the media features (panels, screens, slots, overlays).
+export {};

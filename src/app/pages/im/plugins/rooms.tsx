@@ -1,0 +1,2 @@
+// Registrations of the rooms features (panels, screens, slots, overlays).
+export {};

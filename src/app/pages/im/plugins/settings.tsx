@@ -1,0 +1,2 @@
+// Registrations of the settings features (panels, screens, slots, overlays).
+export {};
