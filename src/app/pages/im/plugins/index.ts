@@ -3,6 +3,7 @@
 import './rooms';
 import './encryption';
 import './media';
+import './messages';
 import './calls';
 import './apps';
 import './settings';
