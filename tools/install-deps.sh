@@ -12,6 +12,7 @@ APT_PACKAGES=(
   libgtest-dev googletest
   chromium xvfb xauth dbus-x11 fonts-noto-color-emoji
   python3 python3-venv curl ca-certificates
+  coturn
 )
 
 missing=()
@@ -44,3 +45,5 @@ if [ ! -f node_modules/.veyra-lock ] || ! cmp -s package-lock.json node_modules/
 fi
 
 bash tools/homeserver/install.sh
+# The LiveKit SFU for conferences, built from the Go module proxy into .cache/livekit.
+bash tools/livekit/install.sh

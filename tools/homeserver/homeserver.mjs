@@ -92,7 +92,7 @@ export function writeConfig({ dataDir, port, rateLimits, extraConfig }) {
   const config = deepMerge({
     server_name: SERVER_NAME,
     public_baseurl: `http://127.0.0.1:${port}/`,
-    listeners: [{ port, bind_addresses: ['127.0.0.1'], type: 'http', tls: false, x_forwarded: false, resources: [{ names: ['client'], compress: false }] }],
+    listeners: [{ port, bind_addresses: ['127.0.0.1'], type: 'http', tls: false, x_forwarded: false, resources: [{ names: ['client', 'openid'], compress: false }] }],
     database: { name: 'sqlite3', args: { database: join(dataDir, 'homeserver.db') } },
     log_config: logConfig,
     media_store_path: join(dataDir, 'media'),
