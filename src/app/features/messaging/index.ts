@@ -6,4 +6,4 @@ export { useRoomMessages, useAutoBackupRestore, useBackupKeyOnDevice, type RoomM
 export { useSendMessage, useEditMessage, useSendBlockReason, type SendModel, type EditModel } from './useSendMessage';
 export { useTypingStatusUpdater, useTypingIndicator, listTypingNames, typingMemberName, SOMEONE } from './typing';
 export { composerDrafts, composerBusy, useComposerDraft, useComposerBusy } from './composerStore';
-export { restoreSessionBackupAndDecrypt, decryptAllRoomsEvents, decryptAllTimelineEvent } from './keyBackup';
+export { restoreSessionBackupAndDecrypt, decryptAllRoomsEvents, decryptAllTimelineEvent } from '../../system/crypto';

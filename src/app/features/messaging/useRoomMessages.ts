@@ -5,7 +5,7 @@ import { useStore } from 'zustand';
 import type { MatrixClient, Room } from 'matrix-js-sdk';
 import { isEventTombstoned } from '../../system/matrix';
 import { useSettingsStore } from '../../system/state/settings';
-import { restoreSessionBackupAndDecrypt } from './keyBackup';
+import { restoreSessionBackupAndDecrypt } from '../../system/crypto';
 import { RoomMessagesModel, type RoomMessagesState } from './roomMessages';
 
 export interface RoomMessages extends RoomMessagesState {

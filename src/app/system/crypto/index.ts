@@ -13,3 +13,4 @@ export {
   hasSecretStorageKey,
   clearSecretStorageKeys,
 } from './secretStorageKeys';
+export { restoreSessionBackupAndDecrypt, decryptAllRoomsEvents, decryptAllTimelineEvent } from './keyBackupRestore';

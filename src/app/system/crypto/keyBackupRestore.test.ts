@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { EventTimeline, MatrixClient, MatrixEvent } from 'matrix-js-sdk';
-import { decryptAllTimelineEvent, restoreSessionBackupAndDecrypt } from './keyBackup';
+import { decryptAllTimelineEvent, restoreSessionBackupAndDecrypt } from './keyBackupRestore';
 
 function fakeClient(opts: { key?: Uint8Array | null; loadFails?: boolean } = {}) {
   let key = opts.key ?? null;
