@@ -1,0 +1,26 @@
+// Lives as long as the messenger screen: resumes the deletions a previous
+// page left unfinished, and shows the progress of those resumed runs, since
+// no panel the user opened is showing it.
+import { useEffect } from 'react';
+import { useStore } from 'zustand';
+import type { MatrixClient } from 'matrix-js-sdk';
+import { useTranslation } from '../../shared/i18n';
+import { deleteAllRuns, resumeDeleteAllRuns } from './deleteAllStore';
+import { DeleteAllProgressView } from './DeleteAllSection';
+
+export function DeleteAllResumer({ client }: { client: MatrixClient }) {
+  const { t } = useTranslation();
+  useEffect(() => resumeDeleteAllRuns(client), [client]);
+  const resumed = useStore(deleteAllRuns, (s) => Object.entries(s.runs).filter(([, run]) => run.resumed && run.deleting));
+  if (resumed.length === 0) return null;
+  return (
+    <div className="vy-delete-all-toast" aria-label={t('delete_all.title')}>
+      {resumed.map(([roomId, run]) => (
+        <div key={roomId} className="vy-delete-all-toast__item">
+          <div className="vy-delete-all-toast__room">{client.getRoom(roomId)?.name ?? roomId}</div>
+          <DeleteAllProgressView deleted={run.deleted} total={run.total} progress={run.progress} />
+        </div>
+      ))}
+    </div>
+  );
+}
