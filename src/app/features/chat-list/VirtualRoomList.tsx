@@ -4,6 +4,22 @@ import type { MatrixClient } from 'matrix-js-sdk';
 import { InviteRow } from './InviteRow';
 import { RoomRow } from './RoomRow';
 import type { ChatListItem } from './useChatListItems';
+import { ErrorBoundary } from '../../shared/ui';
+
+/** A row whose drawing failed: the room's name (or id), still opening the room. */
+function RowFallback({ client, roomId, onSelect }: { client: MatrixClient; roomId: string; onSelect: (roomId: string) => void }) {
+  let name = roomId;
+  try {
+    name = client.getRoom(roomId)?.name || roomId;
+  } catch {
+    /* the id will do */
+  }
+  return (
+    <button type="button" className="vy-room-row vy-room-row--fallback" onClick={() => onSelect(roomId)}>
+      <span className="vy-room-row__name">{name}</span>
+    </button>
+  );
+}
 
 export const ROOM_ROW_HEIGHT = 72;
 export const INVITE_ROW_HEIGHT = 76;
@@ -108,6 +124,7 @@ export function VirtualRoomList({ client, items, selectedRoomId, label, inChatsL
           // The slot moves; the row inside re-renders only when its own props change.
           return (
             <div key={item.key} className="vy-room-list__slot" style={{ transform: `translateY(${row.start}px)` }}>
+              <ErrorBoundary area="chat-list-row" reportKey={item.roomId} fallback={<RowFallback client={client} roomId={item.roomId} onSelect={onSelectRoom} />}>
               {item.kind === 'invite' ? (
                 <InviteRow client={client} roomId={item.roomId} inChatsList={inChatsList} active={active} onAccepted={onSelectRoom} />
               ) : (
@@ -122,6 +139,7 @@ export function VirtualRoomList({ client, items, selectedRoomId, label, inChatsL
                   onContextMenu={onContextMenu}
                 />
               )}
+              </ErrorBoundary>
             </div>
           );
         })}

@@ -4,6 +4,7 @@ import { Button, SplashDialog } from '../../shared/ui';
 import { clearLoginData } from '../../system/client/lifecycle/logout';
 import { captureException } from '../../system/observability/reporting';
 import { createLogger } from '../../system/observability/logger';
+import { navigationStore } from '../../system/state/navigation';
 
 const log = createLogger('ClientRoot');
 
@@ -11,6 +12,8 @@ interface CrashBoundaryProps {
   children: ReactNode;
   /** Reloads the page (replaceable in tests). */
   reload?: () => void;
+  /** Forgets what would reopen straight into the crash (replaceable in tests). */
+  forgetCrashedView?: () => void;
 }
 
 /** An error while drawing the messenger replaces it by a dialog that lets the user reload or sign out. */
@@ -24,6 +27,12 @@ export class CrashBoundary extends Component<CrashBoundaryProps, { crashed: bool
   override componentDidCatch(error: unknown, info: ErrorInfo): void {
     log.error('The messenger crashed while drawing:', error, info.componentStack);
     captureException(error);
+    // "Retry" and a reload start from the room list; the room is kept again once it draws.
+    try {
+      (this.props.forgetCrashedView ?? (() => navigationStore.getState().forgetRoomAfterCrash()))();
+    } catch (forgetError) {
+      log.warn('Could not forget the room that was open:', forgetError);
+    }
   }
 
   private readonly retry = () => (this.props.reload ?? (() => window.location.reload()))();

@@ -51,12 +51,14 @@ describe('crash boundary', () => {
   it('replaces a messenger that throws while drawing by the dialog; Retry reloads', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const reload = vi.fn();
+    const forget = vi.fn();
     render(
-      <CrashBoundary reload={reload}>
+      <CrashBoundary reload={reload} forgetCrashedView={forget}>
         <Broken />
       </CrashBoundary>,
     );
     const dialog = screen.getByRole('alertdialog', { name: 'The messenger encountered an unexpected error. Reload it or sign out safely.' });
+    expect(forget).toHaveBeenCalledTimes(1);
     fireEvent.click(screen.getByRole('button', { name: 'Retry' }));
     expect(reload).toHaveBeenCalledTimes(1);
     expect(dialog.querySelectorAll('button')).toHaveLength(2);

@@ -102,6 +102,8 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
   const [search, setSearch] = useState<{ open: boolean; text: string }>({ open: false, text: '' });
   const [threadsOpen, setThreadsOpen] = useState(false);
   const [menu, setMenu] = useState<MessageContextMenuState | null>(null);
+  // Only a room that drew is restored at the next start (a room that crashes while opening is not).
+  useEffect(() => navigationStore.getState().markRoomDrawn(roomId), [roomId]);
   useLayoutEffect(() => {
     setInline(NO_INLINE_FORM);
     setMemberCard(null);

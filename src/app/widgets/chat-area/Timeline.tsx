@@ -2,7 +2,7 @@
 // history is put above without moving what is on screen, new rows follow
 // only a reader who is at the end, and scrolling to the top loads older
 // history.
-import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from 'react';
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { ArrowDown } from 'lucide-react';
 import { RoomEvent, RoomStateEvent, type MatrixClient, type Room, type RoomEmittedEvents } from 'matrix-js-sdk';
@@ -16,10 +16,15 @@ import {
 } from '../../entities/message';
 import { useRoomSignal } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
-import { Icon, Spinner, cx } from '../../shared/ui';
-import { MessageBubble, type BubbleActions } from '../message-bubble';
+import { ErrorBoundary, Icon, Spinner, cx } from '../../shared/ui';
+import { MessageBubble, MessageFallback, type BubbleActions } from '../message-bubble';
 import { CallEventMessage, DayDivider, SystemEventMessage } from './SystemRows';
 import { bubbleSignature, callSignature, rowKey, type TimelineItem } from './timelineRows';
+
+/** Draws a row inside its own boundary, so a fault while working out the row is caught there too. */
+function DrawRow({ draw, item }: { draw: (item: TimelineItem) => ReactNode; item: TimelineItem }) {
+  return <>{draw(item)}</>;
+}
 
 /** Distance from the top (px) at which older history starts loading. */
 export const LOAD_OLDER_THRESHOLD_PX = 600;
@@ -228,7 +233,13 @@ export const Timeline = forwardRef<TimelineHandle, TimelineProps>(function Timel
                   className={cx('vy-timeline__row', highlighted !== null && id === highlighted && 'vy-timeline__row--highlight')}
                   style={{ transform: `translateY(${v.start}px)` }}
                 >
-                  {renderItem(item)}
+                  <ErrorBoundary
+                    area="timeline-row"
+                    reportKey={id ?? `index-${v.index}`}
+                    fallback={<MessageFallback event={item.row.event} />}
+                  >
+                    <DrawRow draw={renderItem} item={item} />
+                  </ErrorBoundary>
                 </div>
               );
             })}

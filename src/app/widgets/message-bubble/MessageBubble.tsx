@@ -17,10 +17,11 @@ import {
   type ReadReceiptInfo,
 } from '../../entities/message';
 import { useTranslation } from '../../shared/i18n';
-import { Icon, cx } from '../../shared/ui';
+import { ErrorBoundary, Icon, cx } from '../../shared/ui';
 import { DeliveryMarkView, PollBlock, ReactionsRow, ReplyQuote } from './BubbleParts';
 import { MemberAvatar } from './MemberAvatar';
 import { MessageBody } from './MessageBody';
+import { MessageFallback } from './MessageFallback';
 
 /** What a bubble can ask of the chat area. One stable object per chat area. */
 export interface BubbleActions {
@@ -99,7 +100,11 @@ function MessageBubbleView(props: MessageBubbleProps) {
             data-testid="message-bubble"
           >
             {poll && <PollBlock poll={poll} onVote={(answerId) => actions.vote(eventId, answerId)} />}
-            {quote && <ReplyQuote quote={quote} onClick={replyTo ? () => actions.jumpToEvent(replyTo) : undefined} />}
+            {quote && (
+              <ErrorBoundary area="reply-quote" reportKey={eventId} fallback={null}>
+                <ReplyQuote quote={quote} onClick={replyTo ? () => actions.jumpToEvent(replyTo) : undefined} />
+              </ErrorBoundary>
+            )}
             {bubble.isDecryptionFailure ? (
               <div className="vy-body vy-body--undecryptable">
                 <Icon icon={TriangleAlert} size={15} />
@@ -107,14 +112,16 @@ function MessageBubbleView(props: MessageBubbleProps) {
               </div>
             ) : (
               showText && (
-                <MessageBody
-                  client={client}
-                  roomId={room.roomId}
-                  body={bubble.body}
-                  format={bubble.content.format}
-                  formattedBody={bubble.formattedBody}
-                  pureEmotion={bubble.isPureEmotion}
-                />
+                <ErrorBoundary area="message-body" reportKey={eventId} fallback={<MessageFallback event={event} inline />}>
+                  <MessageBody
+                    client={client}
+                    roomId={room.roomId}
+                    body={bubble.body}
+                    format={bubble.content.format}
+                    formattedBody={bubble.formattedBody}
+                    pureEmotion={bubble.isPureEmotion}
+                  />
+                </ErrorBoundary>
               )
             )}
           </div>

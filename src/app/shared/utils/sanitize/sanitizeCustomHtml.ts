@@ -156,13 +156,19 @@ function cutDeepNesting(parent: Element, depth: number): void {
   }
 }
 
-/**
- * Sanitises `html` and returns the cleaned tree (the children of the
- * returned element). The tree belongs to an inert document: nothing in it
- * loads or runs. Draw it with `domToReact`, never as a markup string.
- */
-export function sanitizeCustomHtmlToTree(html: string): HTMLElement {
-  const root = getPurifier().sanitize(html, { ...PURIFY_CONFIG, RETURN_DOM: true }) as unknown as HTMLElement;
+let emptyDocument: Document | undefined;
+
+/** A fresh empty tree in an inert document. */
+function emptyTree(): HTMLElement {
+  emptyDocument ??= document.implementation.createHTMLDocument('');
+  return emptyDocument.createElement('body');
+}
+
+function cleanTree(html: string): HTMLElement {
+  const root = getPurifier().sanitize(html, { ...PURIFY_CONFIG, RETURN_DOM: true }) as unknown as HTMLElement | null;
+  // Markup that the parser turns into a document without a body (a
+  // <frameset> before any content, for one) comes back as nothing at all.
+  if (!root || typeof root.querySelectorAll !== 'function') return emptyTree();
   for (const el of Array.from(root.querySelectorAll('font, span'))) rebuildColourStyle(el);
   for (const img of Array.from(root.querySelectorAll('img'))) replaceExternalImage(img);
   for (const a of Array.from(root.querySelectorAll('a'))) fixLink(a);
@@ -170,6 +176,23 @@ export function sanitizeCustomHtmlToTree(html: string): HTMLElement {
   for (const el of Array.from(root.querySelectorAll('*'))) keepTagAttributes(el);
   cutDeepNesting(root, 1);
   return root;
+}
+
+/**
+ * Sanitises `html` and returns the cleaned tree (the children of the
+ * returned element). The tree belongs to an inert document: nothing in it
+ * loads or runs. Draw it with `domToReact`, never as a markup string.
+ *
+ * Never throws: input it cannot clean gives an empty tree, which the
+ * message renderer draws as the plain body.
+ */
+export function sanitizeCustomHtmlToTree(html: string): HTMLElement {
+  if (typeof html !== 'string' || html === '') return emptyTree();
+  try {
+    return cleanTree(html);
+  } catch {
+    return emptyTree();
+  }
 }
 
 /** The sanitised HTML text of `html` ("" for an empty input). */

@@ -183,11 +183,37 @@ describe('persistence in "veyra-navigation"', () => {
     const { s, storage } = setup();
     s().setActiveSection('groups');
     s().selectRoom('!g:hs');
+    s().markRoomDrawn('!g:hs');
     s().openInlinePanel('room-info', { roomId: '!g:hs' });
     expect(JSON.parse(storage.getItem(NAVIGATION_STORAGE_KEY)!)).toEqual({ state: { activeSection: 'groups', selectedRoomId: '!g:hs' }, version: 0 });
 
     const restored = setup(storage);
     expect(restored.s()).toMatchObject({ activeSection: 'groups', selectedRoomId: '!g:hs', inlinePanel: null });
+  });
+
+  it('keeps a room only after it drew once, and forgets it after a crash', () => {
+    const { s, storage } = setup();
+    const stored = () => JSON.parse(storage.getItem(NAVIGATION_STORAGE_KEY)!).state.selectedRoomId;
+    s().selectRoom('!a:hs');
+    expect(stored()).toBe(null);
+    s().markRoomDrawn('!b:hs'); // a late mark of another room changes nothing
+    expect(stored()).toBe(null);
+    s().markRoomDrawn('!a:hs');
+    expect(stored()).toBe('!a:hs');
+
+    // A restored room that crashes before it draws is not kept for the next start.
+    const restored = setup(storage);
+    expect(restored.s().selectedRoomId).toBe('!a:hs');
+    restored.s().closeInlinePanel(); // any write before the room drew
+    expect(restored.s().selectedRoomId).toBe('!a:hs');
+    expect(JSON.parse(storage.getItem(NAVIGATION_STORAGE_KEY)!).state.selectedRoomId).toBe(null);
+
+    const again = setup(storage);
+    again.s().selectRoom('!c:hs');
+    again.s().markRoomDrawn('!c:hs');
+    again.s().forgetRoomAfterCrash();
+    expect(again.s().selectedRoomId).toBe(null);
+    expect(JSON.parse(storage.getItem(NAVIGATION_STORAGE_KEY)!).state.selectedRoomId).toBe(null);
   });
 
   it.each([

@@ -68,6 +68,14 @@ function mergePersisted(persisted: unknown, current: NavigationStore): Navigatio
   };
 }
 
+/**
+ * The room written to storage: the selected room only once it has drawn, so
+ * a room that crashes while opening is not reopened at the next start.
+ */
+export function persistedRoomId(state: Pick<NavigationState, 'selectedRoomId' | '_drawnRoomId'>): string | null {
+  return state.selectedRoomId !== null && state.selectedRoomId === state._drawnRoomId ? state.selectedRoomId : null;
+}
+
 export function createNavigationStore(env: NavigationEnvironment = {}): StoreApi<NavigationStore> {
   const storage = env.storage === undefined ? browserStorage() : env.storage;
   const history = env.history === undefined ? (typeof window !== 'undefined' ? window.history : null) : env.history;
@@ -153,6 +161,14 @@ export function createNavigationStore(env: NavigationEnvironment = {}): StoreApi
             record('replace');
           },
 
+          markRoomDrawn(roomId) {
+            if (get().selectedRoomId === roomId && get()._drawnRoomId !== roomId) set({ _drawnRoomId: roomId });
+          },
+
+          forgetRoomAfterCrash() {
+            set({ selectedRoomId: null, _drawnRoomId: null, ...emptyPanel() });
+          },
+
           initBrowserHistoryListener() {
             if (removeListener || !popStateTarget) return () => {};
             record('replace');
@@ -175,7 +191,7 @@ export function createNavigationStore(env: NavigationEnvironment = {}): StoreApi
         name: NAVIGATION_STORAGE_KEY,
         version: NAVIGATION_STORAGE_VERSION,
         storage: createJSONStorage(() => storage ?? noStorage),
-        partialize: (state) => ({ activeSection: state.activeSection, selectedRoomId: state.selectedRoomId }),
+        partialize: (state) => ({ activeSection: state.activeSection, selectedRoomId: persistedRoomId(state) }),
         merge: (persisted, current) => mergePersisted(persisted, current),
       },
     ),

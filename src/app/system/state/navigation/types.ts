@@ -57,6 +57,8 @@ export interface NavigationState {
   inlinePanelProps: InlinePanelProps;
   panelStack: PanelStackEntry[];
   _isRestoringFromHistory: boolean;
+  /** The selected room once it has drawn; only such a room is restored after a restart. */
+  _drawnRoomId: string | null;
 }
 
 export interface NavigationActions {
@@ -68,6 +70,10 @@ export interface NavigationActions {
   closeInlinePanel(): void;
   /** Installs the history listener once per process; returns its remover (a no-op for a second call). */
   initBrowserHistoryListener(): () => void;
+  /** The chat area drew this room: from now on it is the room to restore. */
+  markRoomDrawn(roomId: string): void;
+  /** The messenger crashed: the next start opens the room list, not the room that may have caused it. */
+  forgetRoomAfterCrash(): void;
 }
 
 export type NavigationStore = NavigationState & NavigationActions;
@@ -80,6 +86,7 @@ export const NAVIGATION_DEFAULTS: Readonly<NavigationState> = Object.freeze({
   inlinePanelProps: {},
   panelStack: [],
   _isRestoringFromHistory: false,
+  _drawnRoomId: null,
 });
 
 export function isControlSection(value: unknown): value is ControlSection {
