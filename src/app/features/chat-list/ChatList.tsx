@@ -3,6 +3,7 @@ import type { MatrixClient } from 'matrix-js-sdk';
 import { MessagesSquare, SearchX, Users } from 'lucide-react';
 import { useTranslation } from '../../shared/i18n';
 import { Icon } from '../../shared/ui';
+import { ArchiveLoadNotice, usePinnedReorder } from './pinnedRows';
 import { RoomContextMenu, type RoomMenuTarget } from './RoomContextMenu';
 import { chatListEmptyState } from './rules';
 import { useChatListItems, type ChatListKind } from './useChatListItems';
@@ -19,6 +20,8 @@ export interface ChatListProps {
   onSelectRoom: (roomId: string) => void;
   /** A room was left from its menu. */
   onRoomLeft: (roomId: string) => void;
+  /** The archive entry was chosen (chats list). */
+  onOpenArchive?: () => void;
 }
 
 function EmptyState({ kind, searchText, archiveView }: Pick<ChatListProps, 'kind' | 'searchText' | 'archiveView'>) {
@@ -48,16 +51,26 @@ function EmptyState({ kind, searchText, archiveView }: Pick<ChatListProps, 'kind
 }
 
 /** The chats list or the "My" group list, with its empty states and the rows' context menu. */
-export function ChatList({ client, kind, searchText, archiveView = false, selectedRoomId, onSelectRoom, onRoomLeft }: ChatListProps) {
+export function ChatList({ client, kind, searchText, archiveView = false, selectedRoomId, onSelectRoom, onRoomLeft, onOpenArchive }: ChatListProps) {
   const { t } = useTranslation();
   const items = useChatListItems(client, kind, searchText, archiveView);
   const [menu, setMenu] = useState<RoomMenuTarget | null>(null);
   const openMenu = useCallback((roomId: string, x: number, y: number) => setMenu({ roomId, x, y }), []);
   const closeMenu = useCallback(() => setMenu(null), []);
+  const inArchive = kind === 'chats' && archiveView;
+  const { onPinnedDrop, onMovePinned } = usePinnedReorder(items, inArchive);
 
-  if (items.length === 0) return <EmptyState kind={kind} searchText={searchText} archiveView={archiveView} />;
+  if (items.length === 0) {
+    return (
+      <>
+        <ArchiveLoadNotice />
+        <EmptyState kind={kind} searchText={searchText} archiveView={archiveView} />
+      </>
+    );
+  }
   return (
     <>
+      <ArchiveLoadNotice />
       <VirtualRoomList
         client={client}
         items={items}
@@ -67,6 +80,9 @@ export function ChatList({ client, kind, searchText, archiveView = false, select
         showRole={kind === 'groups'}
         onSelectRoom={onSelectRoom}
         onContextMenu={openMenu}
+        onOpenArchive={onOpenArchive}
+        onPinnedDrop={onPinnedDrop}
+        onMovePinned={onMovePinned}
       />
       <RoomContextMenu client={client} target={menu} onClose={closeMenu} onLeft={onRoomLeft} />
     </>

@@ -1,10 +1,12 @@
 import { useEffect, useRef } from 'react';
 import type { MatrixClient } from 'matrix-js-sdk';
-import { Bell, BellOff, CheckCheck, LogOut } from 'lucide-react';
+import { Archive, ArchiveRestore, Bell, BellOff, CheckCheck, LogOut, Pin, PinOff } from 'lucide-react';
 import { useTranslation } from '../../shared/i18n';
 import { Menu, MenuDivider, MenuItem, Portal } from '../../shared/ui';
 import { useSettingsStore } from '../../system/state/settings';
 import { applyPushRuleChanges, markRoomAsRead, planMuteToggle, pushRulesOf } from '../../system/state/unread';
+import { archiveStore, isPinnedForMenu, toggleArchive, useArchive } from '../archive';
+import { FolderSubmenu } from '../folders';
 import { useRoomMuted } from './usePushRules';
 
 export interface RoomMenuTarget {
@@ -32,6 +34,9 @@ function OpenRoomContextMenu({ client, target, onClose, onLeft }: RoomContextMen
   const anchor = useRef<HTMLSpanElement>(null);
   const muted = useRoomMuted(client, target.roomId);
   const { roomId } = target;
+  const archiveReady = useArchive((s) => s.isLoaded && !s.newerVersion);
+  const archived = useArchive((s) => s.lists.archivedRoomIds.includes(roomId));
+  const pinned = useArchive((s) => isPinnedForMenu(s.lists, roomId));
 
   // Escape closes the menu wherever the focus is.
   useEffect(() => {
@@ -55,6 +60,14 @@ function OpenRoomContextMenu({ client, target, onClose, onLeft }: RoomContextMen
     if (room) await markRoomAsRead(client, room, useSettingsStore.getState().settings.showReadReceipts);
   }, 'Failed to mark as read:');
   const toggleMute = act(() => applyPushRuleChanges(client, planMuteToggle(roomId, pushRulesOf(client))), 'Failed to mute/unmute room:');
+  const togglePin = () => {
+    onClose();
+    archiveStore.getState().togglePin(roomId);
+  };
+  const archive = () => {
+    onClose();
+    toggleArchive(client, roomId);
+  };
   const leave = act(async () => {
     await client.leave(roomId);
     onLeft(roomId);
@@ -71,6 +84,13 @@ function OpenRoomContextMenu({ client, target, onClose, onLeft }: RoomContextMen
         </MenuItem>
         <MenuItem icon={muted ? Bell : BellOff} onSelect={toggleMute}>
           {muted ? t('chats.unmute') : t('chats.mute')}
+        </MenuItem>
+        <MenuItem icon={pinned ? PinOff : Pin} onSelect={togglePin} disabled={!archiveReady}>
+          {pinned ? t('archive.unpin') : t('archive.pin')}
+        </MenuItem>
+        <FolderSubmenu roomId={roomId} menuX={target.x} onDone={onClose} />
+        <MenuItem icon={archived ? ArchiveRestore : Archive} onSelect={archive} disabled={!archiveReady}>
+          {archived ? t('archive.unarchive') : t('archive.archive')}
         </MenuItem>
         <MenuDivider />
         <MenuItem icon={LogOut} tone="danger" onSelect={leave}>

@@ -1,4 +1,4 @@
-import { memo, useEffect, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { memo, useEffect, useState, type DragEvent, type KeyboardEvent, type MouseEvent } from 'react';
 import { MatrixEventEvent, RoomEvent, RoomStateEvent, type MatrixClient, type MatrixEvent, type RoomEmittedEvents } from 'matrix-js-sdk';
 import { Clock, Pin } from 'lucide-react';
 import { usePresence, useRoomSignal } from '../../entities/room';
@@ -46,9 +46,15 @@ export interface RoomRowProps {
   onContextMenu: (roomId: string, x: number, y: number) => void;
   /** Shows the role badge (group list). */
   showRole?: boolean;
+  /** Pinned rows can be dragged onto another pinned row: the dragged room takes the target's place. */
+  onPinnedDrop?: (draggedRoomId: string, targetRoomId: string) => void;
+  /** Alt+Up/Down on a pinned row moves it by one place. */
+  onMovePinned?: (roomId: string, delta: -1 | 1) => void;
 }
 
-export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned, active, onSelect, onContextMenu, showRole }: RoomRowProps) {
+export const PINNED_DRAG_TYPE = 'application/x-veyra-pinned-room';
+
+export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned, active, onSelect, onContextMenu, showRole, onPinnedDrop, onMovePinned }: RoomRowProps) {
   const { t, language } = useTranslation();
   const room = client.getRoom(roomId);
   useRoomSignal(room, ROW_EVENTS);
@@ -58,7 +64,9 @@ export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned,
   const muted = useRoomMuted(client, roomId);
   const presence = usePresence(client, view?.presenceUserId);
   const avatarSrc = useAuthenticatedMedia(client, view?.avatar.url);
+  const [drag, setDrag] = useState<'none' | 'source' | 'target'>('none');
   if (!room || !view) return null;
+  const reorderable = pinned && !!onPinnedDrop;
 
   const unread = badge.total > 0;
   const PreviewIcon = PREVIEW_ICONS[view.preview.type];
@@ -74,19 +82,53 @@ export const RoomRow = memo(function RoomRow({ client, roomId, selected, pinned,
       event.preventDefault();
       const rect = event.currentTarget.getBoundingClientRect();
       onContextMenu(roomId, rect.left + 24, rect.top + rect.height / 2);
+    } else if (pinned && onMovePinned && event.altKey && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
+      event.preventDefault();
+      onMovePinned(roomId, event.key === 'ArrowUp' ? -1 : 1);
     }
   };
+  const acceptsDrop = (event: DragEvent<HTMLButtonElement>) => reorderable && event.dataTransfer.types.includes(PINNED_DRAG_TYPE);
 
   return (
     <button
       type="button"
-      className={cx('vy-room-row', selected && 'vy-room-row--selected', unread && 'vy-room-row--unread')}
+      className={cx(
+        'vy-room-row',
+        selected && 'vy-room-row--selected',
+        unread && 'vy-room-row--unread',
+        drag === 'source' && 'vy-room-row--dragging',
+        drag === 'target' && 'vy-room-row--drop-target',
+      )}
       aria-current={selected || undefined}
+      aria-keyshortcuts={reorderable && onMovePinned ? 'Alt+ArrowUp Alt+ArrowDown' : undefined}
       tabIndex={active ? 0 : -1}
       data-row-key={roomId}
+      data-pinned={pinned || undefined}
+      draggable={reorderable || undefined}
       onClick={() => onSelect(roomId)}
       onContextMenu={openMenu}
       onKeyDown={onKeyDown}
+      onDragStart={(event) => {
+        if (!reorderable) return;
+        event.dataTransfer.setData(PINNED_DRAG_TYPE, roomId);
+        event.dataTransfer.effectAllowed = 'move';
+        setDrag('source');
+      }}
+      onDragEnd={() => setDrag('none')}
+      onDragOver={(event) => {
+        if (!acceptsDrop(event)) return;
+        event.preventDefault();
+        event.dataTransfer.dropEffect = 'move';
+        if (drag !== 'source' && drag !== 'target') setDrag('target');
+      }}
+      onDragLeave={() => drag === 'target' && setDrag('none')}
+      onDrop={(event) => {
+        if (!acceptsDrop(event)) return;
+        event.preventDefault();
+        setDrag('none');
+        const dragged = event.dataTransfer.getData(PINNED_DRAG_TYPE);
+        if (dragged && dragged !== roomId) onPinnedDrop?.(dragged, roomId);
+      }}
     >
       <span className={cx('vy-room-row__avatar', view.isDirect && presenceClass(presence))}>
         <Avatar name={view.avatar.name} src={avatarSrc} size={ROW_AVATAR_SIZE} decorative />

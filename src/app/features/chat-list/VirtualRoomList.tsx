@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState, type FocusEvent, type KeyboardEvent } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import type { MatrixClient } from 'matrix-js-sdk';
+import { ArchiveEntryRow } from './ArchiveEntryRow';
 import { InviteRow } from './InviteRow';
 import { RoomRow } from './RoomRow';
 import type { ChatListItem } from './useChatListItems';
@@ -35,6 +36,10 @@ export interface VirtualRoomListProps {
   showRole?: boolean;
   onSelectRoom: (roomId: string) => void;
   onContextMenu: (roomId: string, x: number, y: number) => void;
+  /** The archive entry was chosen. */
+  onOpenArchive?: () => void;
+  onPinnedDrop?: (draggedRoomId: string, targetRoomId: string) => void;
+  onMovePinned?: (roomId: string, delta: -1 | 1) => void;
 }
 
 /** Index the arrow, paging and Home/End keys lead to, or null for other keys. */
@@ -64,7 +69,19 @@ export function nextRowIndex(key: string, current: number, count: number, pageSi
  * holds a few dozen rows whether there are ten rooms or ten thousand. The
  * arrow keys move between rows (one of them is in the tab order), Enter opens.
  */
-export function VirtualRoomList({ client, items, selectedRoomId, label, inChatsList, showRole, onSelectRoom, onContextMenu }: VirtualRoomListProps) {
+export function VirtualRoomList({
+  client,
+  items,
+  selectedRoomId,
+  label,
+  inChatsList,
+  showRole,
+  onSelectRoom,
+  onContextMenu,
+  onOpenArchive,
+  onPinnedDrop,
+  onMovePinned,
+}: VirtualRoomListProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const [activeKey, setActiveKey] = useState<string | null>(null);
   const focusKey = useRef<string | null>(null);
@@ -124,9 +141,15 @@ export function VirtualRoomList({ client, items, selectedRoomId, label, inChatsL
           // The slot moves; the row inside re-renders only when its own props change.
           return (
             <div key={item.key} className="vy-room-list__slot" style={{ transform: `translateY(${row.start}px)` }}>
-              <ErrorBoundary area="chat-list-row" reportKey={item.roomId} fallback={<RowFallback client={client} roomId={item.roomId} onSelect={onSelectRoom} />}>
+              <ErrorBoundary
+                area="chat-list-row"
+                reportKey={item.kind === 'archive' ? 'archive' : item.roomId}
+                fallback={item.kind === 'archive' ? null : <RowFallback client={client} roomId={item.roomId} onSelect={onSelectRoom} />}
+              >
               {item.kind === 'invite' ? (
                 <InviteRow client={client} roomId={item.roomId} inChatsList={inChatsList} active={active} onAccepted={onSelectRoom} />
+              ) : item.kind === 'archive' ? (
+                <ArchiveEntryRow client={client} roomIds={item.roomIds} active={active} onOpen={() => onOpenArchive?.()} />
               ) : (
                 <RoomRow
                   client={client}
@@ -137,6 +160,8 @@ export function VirtualRoomList({ client, items, selectedRoomId, label, inChatsL
                   showRole={showRole}
                   onSelect={onSelectRoom}
                   onContextMenu={onContextMenu}
+                  onPinnedDrop={onPinnedDrop}
+                  onMovePinned={onMovePinned}
                 />
               )}
               </ErrorBoundary>

@@ -6,11 +6,32 @@ import { orderChatList } from './rules';
 
 export type ChatListKind = 'chats' | 'groups';
 
-/** One entry of a virtualised list: an invite, or a room row. */
-export type ChatListItem = { kind: 'invite'; roomId: string; key: string } | { kind: 'room'; roomId: string; key: string; pinned: boolean };
+/** One entry of a virtualised list: an invite, the archive entry, or a room row. */
+export type ChatListItem =
+  | { kind: 'invite'; roomId: string; key: string }
+  | { kind: 'archive'; key: 'archive'; roomIds: readonly string[] }
+  | { kind: 'room'; roomId: string; key: string; pinned: boolean };
+
+export type RoomItem = Extract<ChatListItem, { kind: 'room' }>;
+export type InviteItem = Extract<ChatListItem, { kind: 'invite' }>;
+
+/**
+ * The archive entry of the chats list's normal view: every joined room
+ * (direct chat or group) that is archived, or null when there is none.
+ */
+export function archiveEntryItem(
+  snapshot: Pick<RoomListSnapshot, 'directIds' | 'groupIds'>,
+  kind: ChatListKind,
+  archiveView: boolean,
+  archivedIds: ReadonlySet<string>,
+): ChatListItem | null {
+  if (kind !== 'chats' || archiveView || archivedIds.size === 0) return null;
+  const roomIds = [...snapshot.directIds, ...snapshot.groupIds].filter((id) => archivedIds.has(id));
+  return roomIds.length > 0 ? { kind: 'archive', key: 'archive', roomIds } : null;
+}
 
 /** The invite rows of a list: every invite in the chats list, group invites only in the group list; never searched. */
-export function inviteItems(snapshot: Pick<RoomListSnapshot, 'inviteIds' | 'directInviteIds'>, kind: ChatListKind): ChatListItem[] {
+export function inviteItems(snapshot: Pick<RoomListSnapshot, 'inviteIds' | 'directInviteIds'>, kind: ChatListKind): InviteItem[] {
   const ids = kind === 'chats' ? snapshot.inviteIds : snapshot.inviteIds.filter((id) => !snapshot.directInviteIds.has(id));
   return ids.map((roomId) => ({ kind: 'invite', roomId, key: `invite:${roomId}` }));
 }
@@ -26,7 +47,7 @@ export function roomItems(
   archiveView: boolean,
   pins: ChatListPins,
   nameOf: (roomId: string) => string,
-): ChatListItem[] {
+): RoomItem[] {
   const inArchive = kind === 'chats' && archiveView;
   const pinnedIds = inArchive ? pins.archivedPinnedIds : pins.pinnedIds;
   const pinned = new Set(pinnedIds);
@@ -53,5 +74,9 @@ export function useChatListItems(client: MatrixClient, kind: ChatListKind, searc
     [client, ids, kind, searchText, archiveView, pins, nameVersion],
   );
   const invites = useMemo(() => inviteItems(snapshot, kind), [kind, snapshot.inviteIds, snapshot.directInviteIds]); // eslint-disable-line react-hooks/exhaustive-deps
-  return useMemo(() => [...invites, ...rooms], [invites, rooms]);
+  const archive = useMemo(
+    () => archiveEntryItem(snapshot, kind, archiveView, pins.archivedIds),
+    [kind, archiveView, pins.archivedIds, snapshot.directIds, snapshot.groupIds], // eslint-disable-line react-hooks/exhaustive-deps
+  );
+  return useMemo(() => (archive ? [...invites, archive, ...rooms] : [...invites, ...rooms]), [invites, archive, rooms]);
 }

@@ -1,0 +1,8 @@
+export {
+  AccountRecordSync,
+  isNotFoundError,
+  readRetryDelayMs,
+  recordComparisonKey,
+  type RecordSource,
+  type RecordSyncTimers,
+} from './recordSync';
