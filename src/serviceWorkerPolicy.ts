@@ -6,6 +6,7 @@ import { captureException } from './app/system/observability/reporting';
 import { createLogger } from './app/system/observability/logger';
 import { getSecureItem } from './app/system/session/secureStorage';
 import { SESSION_ITEM_KEYS } from './app/system/session/session';
+import { isFromController, readTokenRequest, SKIP_WAITING } from './serviceWorker/rules';
 
 export const SERVICE_WORKER_URL = '/sw.js';
 export const UPDATE_CHECK_INTERVAL_MS = 20 * 60 * 1000;
@@ -26,22 +27,32 @@ export async function removeServiceWorkers(): Promise<void> {
   if (removed.some(Boolean)) window.location.reload();
 }
 
-function answerTokenRequests(container: ServiceWorkerContainer): void {
+/**
+ * Answers the controlling worker's token requests with the stored access
+ * token and the session's homeserver (the worker sends the token there only).
+ * Messages from any other worker get no answer.
+ */
+export function answerTokenRequests(
+  container: Pick<ServiceWorkerContainer, 'addEventListener' | 'startMessages' | 'controller'>,
+  readItem: (key: string) => Promise<string | null> = getSecureItem,
+): void {
   container.addEventListener('message', (event: MessageEvent) => {
-    const data = event.data as { type?: unknown; responseKey?: unknown } | null;
-    if (!data || data.type !== 'token' || typeof data.responseKey !== 'string') return;
-    const responseKey = data.responseKey;
-    const source = event.source as ServiceWorker | null;
-    void getSecureItem(SESSION_ITEM_KEYS.accessToken).then((token) => {
-      source?.postMessage(token ? { responseKey, token } : { responseKey });
-    });
+    const request = readTokenRequest(event.data);
+    if (!request || !isFromController(event.source, container.controller)) return;
+    const worker = event.source as ServiceWorker;
+    const { responseKey } = request;
+    void Promise.all([readItem(SESSION_ITEM_KEYS.accessToken), readItem(SESSION_ITEM_KEYS.baseUrl)])
+      .catch(() => [null, null])
+      .then(([token, homeserver]) => {
+        worker.postMessage({ responseKey, ...(token ? { token } : {}), ...(homeserver ? { homeserver } : {}) });
+      });
   });
   // Messages queued before this point are only delivered after opting in.
   container.startMessages();
 }
 
 function activateWaiting(registration: ServiceWorkerRegistration): void {
-  registration.waiting?.postMessage({ type: 'SKIP_WAITING' });
+  registration.waiting?.postMessage({ type: SKIP_WAITING });
 }
 
 export async function registerServiceWorker(): Promise<void> {
@@ -73,7 +84,7 @@ export async function registerServiceWorker(): Promise<void> {
   registration.addEventListener('updatefound', () => {
     const installing = registration.installing;
     installing?.addEventListener('statechange', () => {
-      if (installing.state === 'installed' && container.controller) installing.postMessage({ type: 'SKIP_WAITING' });
+      if (installing.state === 'installed' && container.controller) installing.postMessage({ type: SKIP_WAITING });
     });
   });
   const checkForUpdate = () => registration.update().catch(() => undefined);

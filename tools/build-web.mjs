@@ -40,6 +40,25 @@ export function inputHash(env = process.env) {
   return hash.digest('hex');
 }
 
+/** The service worker, "/sw.js": one classic script beside the bundle, stamped with the web version. */
+async function buildServiceWorker(build, out) {
+  const { version } = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8'));
+  await build({
+    root,
+    configFile: false,
+    logLevel: 'warn',
+    define: { __VEYRA_WEB_VERSION__: JSON.stringify(version) },
+    build: {
+      outDir: out,
+      emptyOutDir: false,
+      copyPublicDir: false,
+      target: 'es2022',
+      sourcemap: false,
+      lib: { entry: join(root, 'src/serviceWorker/worker.ts'), formats: ['iife'], name: 'veyraServiceWorker', fileName: () => 'sw.js' },
+    },
+  });
+}
+
 export async function buildWeb({ env = process.env, out = outDir, quiet = false } = {}) {
   const stampFile = join(out, '.build-hash');
   const want = inputHash(env);
@@ -52,6 +71,7 @@ export async function buildWeb({ env = process.env, out = outDir, quiet = false 
   Object.assign(process.env, env, { VEYRA_DIST_DIR: out });
   try {
     await build({ root, configFile: join(root, 'vite.config.ts'), logLevel: quiet ? 'warn' : 'info' });
+    await buildServiceWorker(build, out);
   } finally {
     for (const k of Object.keys(process.env)) if (!(k in saved)) delete process.env[k];
     Object.assign(process.env, saved);

@@ -3,6 +3,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider } from 'react-router';
 import { ClientConfigProvider } from '../shared/config/ClientConfigContext';
 import type { ClientConfig } from '../shared/config/clientConfig';
+import { UpdateGate } from '../features/app-update';
 import { ScreenSizeProvider } from '../shared/screen-size';
 import { PORTAL_ROOT_ID, PortalContainerProvider } from '../shared/ui';
 import { ConfigLoader } from './ConfigLoader';
@@ -28,6 +29,7 @@ export function App() {
   return (
     <PortalContainerProvider value={portalRoot}>
       <ScreenSizeProvider>
+        <UpdateGate />
         <FeatureCheck>
           <ConfigLoader>{(config) => <ConfiguredApp config={config} />}</ConfigLoader>
         </FeatureCheck>
