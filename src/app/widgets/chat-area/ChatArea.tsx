@@ -28,6 +28,7 @@ import {
   useTimelineRows,
   type VeyraEmotion,
 } from '../../entities/message';
+import { ReactionViewerModal } from '../../features/message-actions';
 import { useRoom } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
 import { useScreenSize } from '../../shared/screen-size';
@@ -36,7 +37,7 @@ import { useMatrixClient } from '../../system/client/lifecycle/clientContext';
 import { navigationStore } from '../../system/state/navigation';
 import { useSetting } from '../../system/state/settings';
 import { ChatHeader, ChatSearchBar } from '../chat-header';
-import { copyText, type BubbleActions } from '../message-bubble';
+import type { BubbleActions } from '../message-bubble';
 import { EditMessageBar, EmotionForm, MessageInput, ReplyPreview } from '../message-input';
 import { NO_INLINE_FORM, decryptionBannerKind, readNoteDismissed, toggleInlineForm, writeNoteDismissed, type ChatInlineForm, type InlineFormState } from './chatAreaRules';
 import { DecryptionBanner } from './DecryptionBanner';
@@ -100,16 +101,18 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
   const [inline, setInline] = useState<InlineFormState>(NO_INLINE_FORM);
   const [memberCard, setMemberCard] = useState<string | null>(null);
   const [search, setSearch] = useState<{ open: boolean; text: string }>({ open: false, text: '' });
-  const [threadsOpen, setThreadsOpen] = useState(false);
+  const [threads, setThreads] = useState<{ open: boolean; threadId: string | null }>({ open: false, threadId: null });
   const [menu, setMenu] = useState<MessageContextMenuState | null>(null);
+  const [reactionViewer, setReactionViewer] = useState<{ eventId: string; key: string } | null>(null);
   // Only a room that drew is restored at the next start (a room that crashes while opening is not).
   useEffect(() => navigationStore.getState().markRoomDrawn(roomId), [roomId]);
   useLayoutEffect(() => {
     setInline(NO_INLINE_FORM);
     setMemberCard(null);
     setSearch({ open: false, text: '' });
-    setThreadsOpen(false);
+    setThreads({ open: false, threadId: null });
     setMenu(null);
+    setReactionViewer(null);
   }, [roomId]);
 
   const messages = useRoomMessages(client, room);
@@ -162,6 +165,8 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
       openMemberCard: (userId) => setMemberCard(userId),
       vote: (pollId, answerId) => void latest.current.model.sendPollVote(pollId, answerId),
       jumpToEvent: (eventId) => void timeline.current?.jumpToEvent(eventId),
+      openReactionViewer: (eventId, key) => setReactionViewer({ eventId, key }),
+      openThread: getChatAreaSlots().ThreadsView ? (rootId) => setThreads({ open: true, threadId: rootId }) : undefined,
     }),
     [roomId, myUserId],
   );
@@ -218,7 +223,7 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
     restoreDone: restore.restoreDone,
   });
 
-  const { ThreadsView, JumpToDateForm, PollForm, RecoveryKeyForm, ConferenceBanner, HeaderActions, CompactPanel, DeviceStatus, uploadFiles } = slots;
+  const { ThreadsView, PinnedMessages, JumpToDateForm, PollForm, RecoveryKeyForm, ConferenceBanner, HeaderActions, CompactPanel, DeviceStatus, uploadFiles } = slots;
   const nav = navigationStore.getState();
 
   return (
@@ -233,7 +238,7 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
         onOpenInfo={() => nav.openInlinePanel('room-info', { roomId })}
         searchOpen={search.open}
         onToggleSearch={() => setSearch((s) => (s.open ? { open: false, text: '' } : { open: true, text: '' }))}
-        onOpenThreads={ThreadsView ? () => setThreadsOpen((o) => !o) : undefined}
+        onOpenThreads={ThreadsView ? () => setThreads((s) => ({ open: !s.open, threadId: null })) : undefined}
         onJumpToDate={JumpToDateForm ? () => toggleForm('jumpToDate') : undefined}
         onOpenAutoDelete={() => nav.openInlinePanel('auto-delete', { roomId })}
         actionsSlot={HeaderActions ? <HeaderActions client={client} room={room} /> : undefined}
@@ -259,8 +264,15 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
         <CompactPanel client={client} room={room} appId={inline.compactAppId} panelId={inline.compactPanelId} onClose={closeForm} />
       )}
       {ConferenceBanner && <ConferenceBanner client={client} room={room} />}
-      {threadsOpen && ThreadsView ? (
-        <ThreadsView client={client} room={room} onClose={() => setThreadsOpen(false)} />
+      {PinnedMessages && <PinnedMessages client={client} room={room} onJump={(id) => void timeline.current?.jumpToEvent(id)} />}
+      {threads.open && ThreadsView ? (
+        <ThreadsView
+          client={client}
+          room={room}
+          threadId={threads.threadId}
+          onSelectThread={(threadId) => setThreads({ open: true, threadId })}
+          onClose={() => setThreads({ open: false, threadId: null })}
+        />
       ) : (
         <>
           <Timeline
@@ -352,16 +364,25 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
         />
       )}
       <MessageContextMenu
+        client={client}
+        room={room}
         state={menu}
+        edits={snapshot.editsMap}
         onClose={() => setMenu(null)}
         onReact={(emotion) => menu && void model.sendReaction(menu.eventId, emotion.emoji)}
         onReply={() => menuEvent && actions.reply(menuEvent)}
-        onCopy={() => {
-          if (!menu) return;
-          void copyText(menu.text).then((ok) => ok || console.warn('[ChatArea] Failed to copy message text'));
-        }}
+        onReplyInThread={ThreadsView ? (rootId) => setThreads({ open: true, threadId: rootId }) : undefined}
         onEdit={() => menuEvent && edit.startEdit(menuEvent)}
       />
+      {reactionViewer && (
+        <ReactionViewerModal
+          client={client}
+          room={room}
+          reactions={snapshot.reactionMap.get(reactionViewer.eventId)}
+          initialKey={reactionViewer.key}
+          onClose={() => setReactionViewer(null)}
+        />
+      )}
     </section>
   );
 }

@@ -16,8 +16,10 @@ export interface ClosableSlotProps extends RoomSlotProps {
 }
 
 export interface ChatAreaSlots {
-  /** Replaces the timeline and everything below it while open. */
-  ThreadsView?: ComponentType<ClosableSlotProps>;
+  /** Replaces the timeline and everything below it while open; `threadId` null shows the list. */
+  ThreadsView?: ComponentType<ClosableSlotProps & { threadId: string | null; onSelectThread: (threadId: string | null) => void }>;
+  /** The room's pinned messages, above the timeline. */
+  PinnedMessages?: ComponentType<RoomSlotProps & { onJump: (eventId: string) => void }>;
   JumpToDateForm?: ComponentType<ClosableSlotProps & { onJump: (eventId: string) => void }>;
   PollForm?: ComponentType<ClosableSlotProps>;
   /** Calls `onRestored` after a key or passphrase was entered and keys restored. */

@@ -22,6 +22,7 @@ import { DeliveryMarkView, PollBlock, ReactionsRow, ReplyQuote } from './BubbleP
 import { MemberAvatar } from './MemberAvatar';
 import { MessageBody } from './MessageBody';
 import { MessageFallback } from './MessageFallback';
+import { ThreadSummary } from './ThreadSummary';
 
 /** What a bubble can ask of the chat area. One stable object per chat area. */
 export interface BubbleActions {
@@ -33,6 +34,8 @@ export interface BubbleActions {
   openMemberCard: (userId: string) => void;
   vote: (pollEventId: string, answerId: string) => void;
   jumpToEvent: (eventId: string) => void;
+  /** Opens the thread of a root; without it no thread summary is drawn. */
+  openThread?: (rootId: string) => void;
 }
 
 export interface MessageBubbleProps {
@@ -146,6 +149,11 @@ function MessageBubbleView(props: MessageBubbleProps) {
           onToggle={(key) => actions.toggleReaction(eventId, key)}
           onOpenViewer={actions.openReactionViewer ? (key) => actions.openReactionViewer?.(eventId, key) : undefined}
         />
+        {actions.openThread && (
+          <ErrorBoundary area="thread-summary" reportKey={eventId} fallback={null}>
+            <ThreadSummary room={room} event={event} onOpen={actions.openThread} />
+          </ErrorBoundary>
+        )}
       </div>
     </div>
   );
