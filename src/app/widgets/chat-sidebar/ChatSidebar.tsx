@@ -52,6 +52,7 @@ export function ChatSidebar(props: ChatSidebarProps) {
         selectedRoomId={props.selectedRoomId}
         onSelectRoom={props.onSelectRoom}
         onRoomLeft={props.onRoomLeft}
+        onOpenArchive={() => props.onArchiveViewChange(true)}
       />
       {!archiveView && (
         <div className="vy-sidebar__bottom">
