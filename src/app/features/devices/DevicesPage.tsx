@@ -1,12 +1,193 @@
-// The device page: this device, the account's other devices, and unlocking
-// this device with the recovery key.
+// The device page: this device's status and unlock, this device, the
+// account's other devices (verify, select, log out) and what the recovery
+// key and passphrase are.
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { MatrixClient } from 'matrix-js-sdk';
+import type { VerificationRequest } from 'matrix-js-sdk/lib/crypto-api';
+import { ChevronDown, Monitor, Smartphone, X } from 'lucide-react';
+import { useTranslation } from '../../shared/i18n';
+import { Button, ErrorBoundary, Icon, IconButton, Spinner, cx } from '../../shared/ui';
+import { navigationStore } from '../../system/state/navigation';
+import { DeviceVerificationModal } from '../verification';
+import { DeviceListItem } from './DeviceListItem';
+import { loadCryptoStatus, loadDevices, requestOwnDeviceVerification, type CryptoStatus } from './deviceSecurity';
+import { LogoutDeviceDialog, type LogoutTarget } from './LogoutDeviceDialog';
+import { deviceKind, orderDevices, othersInitiallyOpen, selectAllOthers, toggleSelected, type Device } from './rules';
+import { SAMPLE_RECOVERY_KEY, SecurityStatusSection } from './SecurityStatusSection';
+import './devices.css';
 
 export interface DevicesPageProps {
   client: MatrixClient;
   onClose?: () => void;
 }
 
-export function DevicesPage(_props: DevicesPageProps) {
-  return <section data-testid="devices-page" />;
+interface PageData {
+  devices: Device[];
+  crypto: CryptoStatus | null;
+}
+
+function useDevicePageData(client: MatrixClient) {
+  const [data, setData] = useState<PageData | null>(null);
+  const load = useCallback(async () => {
+    let devices: Device[] = [];
+    let crypto: CryptoStatus | null = null;
+    try {
+      devices = await loadDevices(client);
+      crypto = await loadCryptoStatus(client, devices);
+    } catch (error) {
+      console.warn('Failed to load devices:', error);
+    }
+    setData((previous) => ({ devices: devices.length > 0 || !previous ? devices : previous.devices, crypto: crypto ?? previous?.crypto ?? null }));
+  }, [client]);
+  useEffect(() => {
+    void load();
+  }, [load]);
+  return { data, reload: load, setData };
+}
+
+export function DevicesPage({ client, onClose }: DevicesPageProps) {
+  const { t } = useTranslation();
+  const { data, reload, setData } = useDevicePageData(client);
+  const currentId = client.getDeviceId();
+  const { current, others } = useMemo(() => orderDevices(data?.devices ?? [], currentId), [data, currentId]);
+  const [selected, setSelected] = useState<Set<string>>(new Set());
+  const [othersOpen, setOthersOpen] = useState<boolean | null>(null);
+  const [logout, setLogout] = useState<LogoutTarget | null>(null);
+  const [verification, setVerification] = useState<{ deviceId: string; request: VerificationRequest | null } | null>(null);
+  const now = useMemo(() => new Date(), [data]);
+
+  const open = othersOpen ?? othersInitiallyOpen(others.length);
+  const trust = (id: string) => data?.crypto?.trust[id] === true;
+  const thisStatus = data?.crypto ? data.crypto.thisDevice : data ? 'unverified' : 'unknown';
+
+  const verify = async (deviceId: string) => {
+    if (verification) return;
+    setVerification({ deviceId, request: null });
+    try {
+      const request = await requestOwnDeviceVerification(client, deviceId);
+      setVerification({ deviceId, request });
+    } catch (error) {
+      console.warn('[Devices] Requesting verification failed:', error);
+      setVerification(null);
+    }
+  };
+
+  const selectedIds = others.filter((d) => selected.has(d.device_id)).map((d) => d.device_id);
+  return (
+    <section className="vy-devices" aria-labelledby="vy-devices-title" data-testid="devices-page">
+      <header className="vy-devices__header">
+        <h2 id="vy-devices-title" className="vy-devices__title">
+          {t('devices.page_title')}
+        </h2>
+        {onClose && <IconButton icon={X} label={t('common.close')} onClick={onClose} />}
+      </header>
+      {!data ? (
+        <div className="vy-devices__loading">
+          <Spinner label={t('common.loading')} />
+        </div>
+      ) : (
+        <div className="vy-devices__body">
+          <SecurityStatusSection
+            client={client}
+            status={thisStatus}
+            secretStorageExists={data.crypto?.secretStorageExists ?? false}
+            onSetup={() => navigationStore.getState().openInlinePanel('device-verification-setup', {})}
+          />
+
+          <section className="vy-devices__section" aria-labelledby="vy-devices-current">
+            <h3 id="vy-devices-current" className="vy-devices__heading">
+              {t('devices.current_device')}
+            </h3>
+            <div className="vy-device vy-device--current" data-testid="current-device">
+              <span className={cx('vy-device__icon', thisStatus === 'verified' ? 'vy-device__icon--verified' : 'vy-device__icon--unverified')}>
+                <Icon icon={deviceKind(current?.display_name, true) === 'phone' ? Smartphone : Monitor} size={20} />
+              </span>
+              <span className="vy-device__text">
+                <span className="vy-device__name">
+                  {current?.display_name ?? t('devices.unknown_device')}
+                  <span className="vy-device__tag">{t('devices.this_device')}</span>
+                </span>
+                <span className="vy-device__meta">{currentId}</span>
+              </span>
+            </div>
+          </section>
+
+          {others.length > 0 && (
+            <section className="vy-devices__section" aria-labelledby="vy-devices-others">
+              <div className="vy-devices__others-header">
+                <button type="button" className="vy-devices__toggle" aria-expanded={open} aria-controls="vy-devices-other-list" onClick={() => setOthersOpen(!open)}>
+                  <Icon icon={ChevronDown} size={16} className={cx('vy-devices__chevron', !open && 'vy-devices__chevron--closed')} />
+                  <span id="vy-devices-others" className="vy-devices__heading">
+                    {t('devices.other_devices', { count: others.length })}
+                  </span>
+                </button>
+                <span className="vy-devices__bulk">
+                  {selectedIds.length > 0 ? (
+                    <>
+                      <Button size="sm" variant="ghost" onClick={() => setSelected(new Set())}>
+                        {t('devices.deselect')}
+                      </Button>
+                      <Button size="sm" variant="danger" onClick={() => setLogout({ deviceIds: selectedIds, selected: true })}>
+                        {t('devices.log_out_count', { count: selectedIds.length })}
+                      </Button>
+                    </>
+                  ) : (
+                    <Button size="sm" variant="ghost" onClick={() => setSelected(selectAllOthers(others, currentId))}>
+                      {t('devices.select_all')}
+                    </Button>
+                  )}
+                </span>
+              </div>
+              {open && (
+                <ul id="vy-devices-other-list" className="vy-devices__list">
+                  {others.map((device) => (
+                    <ErrorBoundary key={device.device_id} area="device-row" fallback={null}>
+                      <DeviceListItem
+                        device={device}
+                        verified={trust(device.device_id)}
+                        selected={selected.has(device.device_id)}
+                        verifyBusy={verification?.deviceId === device.device_id}
+                        now={now}
+                        onToggle={() => setSelected((s) => toggleSelected(s, device.device_id, currentId))}
+                        onVerify={() => void verify(device.device_id)}
+                        onLogout={() => setLogout({ deviceIds: [device.device_id], selected: false, name: device.display_name })}
+                      />
+                    </ErrorBoundary>
+                  ))}
+                </ul>
+              )}
+            </section>
+          )}
+
+          <aside className="vy-devices__info">
+            <p>
+              <strong>{t('devices.info_recovery_key')}</strong> {t('devices.info_is_code')} <code>{SAMPLE_RECOVERY_KEY}</code>
+            </p>
+            <p>
+              <strong>{t('devices.info_passphrase')}</strong> {t('devices.info_passphrase_text')}
+            </p>
+          </aside>
+        </div>
+      )}
+      <LogoutDeviceDialog
+        client={client}
+        target={logout}
+        onClose={() => setLogout(null)}
+        onLoggedOut={(ids) => {
+          setLogout(null);
+          setSelected(new Set());
+          setData((d) => (d ? { ...d, devices: d.devices.filter((x) => !ids.includes(x.device_id)) } : d));
+        }}
+      />
+      {verification?.request && (
+        <DeviceVerificationModal
+          request={verification.request}
+          onExit={() => {
+            setVerification(null);
+            void reload();
+          }}
+        />
+      )}
+    </section>
+  );
 }

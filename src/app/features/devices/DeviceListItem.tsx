@@ -1,0 +1,51 @@
+// One device row: its picture, name, verification and last use, with verify
+// and log-out buttons; the whole row toggles its selection.
+import { LogOut, Monitor, ShieldCheck, Smartphone } from 'lucide-react';
+import { useTranslation } from '../../shared/i18n';
+import { Icon, IconButton, cx } from '../../shared/ui';
+import { deviceKind, lastSeenText, type Device } from './rules';
+
+export interface DeviceListItemProps {
+  device: Device;
+  verified: boolean;
+  selected: boolean;
+  verifyBusy: boolean;
+  onToggle: () => void;
+  onVerify: () => void;
+  onLogout: () => void;
+  now: Date;
+}
+
+export function DeviceListItem({ device, verified, selected, verifyBusy, onToggle, onVerify, onLogout, now }: DeviceListItemProps) {
+  const { t, language } = useTranslation();
+  const name = device.display_name ?? t('devices.unknown_device');
+  const seen = lastSeenText(device.last_seen_ts, now, language);
+  const checkId = `vy-device-${device.device_id}`;
+  return (
+    <li
+      className={cx('vy-device', selected && 'vy-device--selected')}
+      data-testid="device-row"
+      data-device-id={device.device_id}
+      onClick={(e) => {
+        if ((e.target as Element).closest('button, input')) return;
+        onToggle();
+      }}
+    >
+      <input id={checkId} type="checkbox" className="vy-device__check" checked={selected} onChange={onToggle} aria-label={name} />
+      <span className={cx('vy-device__icon', verified ? 'vy-device__icon--verified' : 'vy-device__icon--unverified')}>
+        <Icon icon={deviceKind(device.display_name, false) === 'phone' ? Smartphone : Monitor} size={20} />
+      </span>
+      <span className="vy-device__text">
+        <span className="vy-device__name">
+          {name}
+          {!verified && <span className="vy-device__tag vy-device__tag--warning">{t('devices.unverified')}</span>}
+        </span>
+        <span className="vy-device__meta">{t('devices.last_seen', { time: t(seen.key, seen.values) })}</span>
+      </span>
+      <span className="vy-device__actions">
+        {!verified && <IconButton icon={ShieldCheck} size="sm" label={t('devices.verify_device')} disabled={verifyBusy} onClick={onVerify} />}
+        <IconButton icon={LogOut} size="sm" variant="ghost" label={t('devices.log_out_device')} onClick={onLogout} />
+      </span>
+    </li>
+  );
+}
