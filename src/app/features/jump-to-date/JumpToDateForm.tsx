@@ -77,7 +77,7 @@ export function JumpToDateForm({ client, room, onJump, onClose }: JumpToDateForm
             {t('jump_to_date.pick')}
             <Input type="date" value={date} max={today} onChange={(e) => setDate(e.target.value)} disabled={busy} />
           </label>
-          <Button type="submit" size="sm" disabled={busy || chosen === null} loading={busy}>
+          <Button type="submit" disabled={busy || chosen === null} loading={busy}>
             {t('jump_to_date.go')}
           </Button>
         </form>
