@@ -11,7 +11,8 @@ import { AccessToken } from 'livekit-server-sdk';
 const MAX_BODY = 16 * 1024;
 const TOKEN_TTL = '1h';
 const USERINFO_TIMEOUT_MS = 10000;
-const ROOM_ID = /^![^\s:]+:[^\s]+$/;
+// Room ids of recent room versions carry no server name.
+const ROOM_ID = /^![\x21-\x7e]+$/;
 const USER_ID = /^@[^\s:]+:[^\s]+$/;
 const DEVICE_ID = /^[\x21-\x7e]{1,255}$/;
 

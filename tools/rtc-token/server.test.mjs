@@ -57,6 +57,8 @@ describe('token service', () => {
     expect(claims.sub).toBe('@alice:localhost:DEVICEA');
     expect(claims.video).toMatchObject({ roomJoin: true, room: sfuRoomName('!room:localhost'), canPublish: true, canSubscribe: true });
     expect(sfuRoomName('!room:localhost')).not.toBe(sfuRoomName('!other:localhost'));
+    // Room ids of recent room versions have no server part.
+    expect((await post(request({ room: '!Dz4Pj3y-QcX9aJvWmW8fUx_sZ0lH5n2bkE1qYtRoV7c' }))).status).toBe(200);
   });
 
   it.each([
