@@ -29,4 +29,30 @@ export { installMemberProfileFix } from './repairs/memberProfileFix';
 export { installRedactionRecovery, isEventTombstoned, type RedactionRecoveryOptions } from './repairs/redactionRecovery';
 export { TOMBSTONES_STORAGE_KEY, TOMBSTONES_SAVED_LIMIT } from './repairs/tombstones';
 export { acceptInvite, declineInvite, inviterOf } from './rooms/invites';
-export { authenticatedMediaUrl, clearAuthenticatedMediaCache, useAuthenticatedMedia, type MediaRequest } from './media';
+export {
+  IDLE_MEDIA_BYTES,
+  IDLE_MEDIA_LIMIT,
+  MEDIA_INACTIVITY_TIMEOUT_MS,
+  MediaDownloadError,
+  OPAQUE_MEDIA_TYPE,
+  SAFE_MEDIA_TYPES,
+  authenticatedMediaStats,
+  authenticatedMediaUrl,
+  clearAuthenticatedMediaCache,
+  downloadMedia,
+  mediaFromMxc,
+  mxcUrlToHttp,
+  parseMxc,
+  safeMediaType,
+  supportsAuthenticatedMedia,
+  useAuthenticatedMedia,
+  useAuthenticatedMediaState,
+  useMediaAuthentication,
+  useObjectURL,
+  type AuthenticatedMediaState,
+  type DownloadOptions,
+  type DownloadedMedia,
+  type Media,
+  type MediaRequest,
+  type MxcParts,
+} from './media';
