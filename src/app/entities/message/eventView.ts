@@ -19,6 +19,7 @@ export const EVENT_CALL_INVITE = 'm.call.invite';
 export const EVENT_POLL_START = 'org.matrix.msc3381.poll.start';
 export const EVENT_POLL_RESPONSE = 'org.matrix.msc3381.poll.response';
 export const EVENT_POLL_END = 'org.matrix.msc3381.poll.end';
+export const EVENT_STICKER = 'm.sticker';
 
 export const MSGTYPE_BAD_ENCRYPTED = 'm.bad.encrypted';
 export const MSGTYPE_NOTICE = 'm.notice';
@@ -27,10 +28,10 @@ export const HTML_FORMAT = 'org.matrix.custom.html';
 export const DELETE_ALL_NOTICE_KEY = 'io.veyra.delete_all_notice';
 export const AUTO_DELETE_NOTICE_KEY = 'io.veyra.auto_delete_notice';
 
-/** The event types drawn as rows of the timeline. */
+/** The event types drawn as rows of the timeline (stickers too: the chat list already previews them). */
 export const TIMELINE_EVENT_TYPES: ReadonlySet<string> = new Set([
   EVENT_MESSAGE, EVENT_ENCRYPTED, EVENT_MEMBER, EVENT_CREATE, EVENT_ENCRYPTION, EVENT_NAME, EVENT_TOPIC,
-  EVENT_AVATAR, EVENT_CALL_INVITE, EVENT_POLL_START, EVENT_POLL_END,
+  EVENT_AVATAR, EVENT_CALL_INVITE, EVENT_POLL_START, EVENT_POLL_END, EVENT_STICKER,
 ]);
 
 export type RelatesTo = Readonly<Record<string, unknown>>;

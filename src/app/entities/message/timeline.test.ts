@@ -21,7 +21,7 @@ describe('processTimelineEvents: rows', () => {
       text('gone', { id: '$redacted', redacted: true }),
     ];
     expect(ids(processTimelineEvents(fakeRoom(events)).messages)).toEqual([
-      '$create', '$join', '$msg', '$enc', '$poll', '$pollend', '$bodyonly',
+      '$create', '$join', '$msg', '$enc', '$poll', '$pollend', '$sticker', '$bodyonly',
     ]);
   });
 

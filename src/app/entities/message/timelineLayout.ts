@@ -7,6 +7,7 @@ import {
   EVENT_CALL_INVITE,
   EVENT_MESSAGE,
   EVENT_POLL_START,
+  EVENT_STICKER,
   MSGTYPE_NOTICE,
   MSGTYPE_VERIFICATION_REQUEST,
   eventContent,
@@ -21,7 +22,7 @@ export const GROUPING_WINDOW_MS = 60_000;
 export function getRowKind(event: MatrixEvent): RowKind {
   const type = event.getType();
   if (type === EVENT_CALL_INVITE) return 'call';
-  if (type === EVENT_POLL_START) return 'bubble';
+  if (type === EVENT_POLL_START || type === EVENT_STICKER) return 'bubble';
   if (type !== EVENT_MESSAGE) return 'system';
   const content = eventContent(event);
   if (content.msgtype === MSGTYPE_VERIFICATION_REQUEST) return 'hidden';
@@ -33,7 +34,7 @@ export function getRowKind(event: MatrixEvent): RowKind {
 
 function isMessageLike(event: MatrixEvent): boolean {
   const type = event.getType();
-  return type === EVENT_MESSAGE || type === EVENT_POLL_START;
+  return type === EVENT_MESSAGE || type === EVENT_POLL_START || type === EVENT_STICKER;
 }
 
 /**

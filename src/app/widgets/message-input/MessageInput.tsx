@@ -2,12 +2,19 @@
 // button and the buttons for emotions, polls and attachments. The buttons
 // of features that are not part of this chat (voice, polls, attachments,
 // the recovery key, device status) appear when their handlers are given.
-import { forwardRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
-import { KeyRound, Lock, LockOpen, Paperclip, SendHorizontal, ChartColumn, ThumbsUp } from 'lucide-react';
-import { getComposerKeyAction, SEND_BLOCK_TEXT_KEYS, type MessageSendBlockReason } from '../../features/messaging';
+// Given the client and room, the composer also records voice messages (the
+// send button turns into the record button while the field is empty, and a
+// strip replaces the field while recording), shows the upload's progress on
+// the attach button and opens the emoji and sticker board.
+import { forwardRef, useLayoutEffect, useRef, useState, type ClipboardEvent, type KeyboardEvent, type ReactNode } from 'react';
+import { KeyRound, Lock, LockOpen, SendHorizontal, ChartColumn, ThumbsUp } from 'lucide-react';
+import type { MatrixClient, Room } from 'matrix-js-sdk';
+import { getComposerKeyAction, insertAtSelection, SEND_BLOCK_TEXT_KEYS, type MessageSendBlockReason } from '../../features/messaging';
+import { RecordingStrip, VoiceErrorNotice, VoiceRecordButton, useVoiceMessage } from '../../features/voice-message';
 import { useTranslation } from '../../shared/i18n';
 import { IconButton, cx } from '../../shared/ui';
 import { useAutoGrow } from './useAutoGrow';
+import { AttachControl, BoardControl, UploadErrorNotice } from './ComposerMedia';
 import { EnableEncryptionDialog } from './ComposerParts';
 
 export interface MessageInputProps {
@@ -36,6 +43,9 @@ export interface MessageInputProps {
   voiceButton?: ReactNode;
   /** An error of the last voice recording. */
   statusSlot?: ReactNode;
+  /** The chat's client and room: voice messages, upload progress and the emoji board. */
+  client?: MatrixClient;
+  room?: Room;
 }
 
 /** Image files of a paste, or none. */
@@ -57,6 +67,26 @@ export const MessageInput = forwardRef<HTMLTextAreaElement, MessageInputProps>(f
   useAutoGrow(field, text);
   const blocked = blockReason !== null;
   const hasText = text.trim() !== '';
+  const { client, room } = props;
+  const voice = useVoiceMessage(client, room);
+  const pendingCaret = useRef<number | null>(null);
+
+  // An emoji chosen on the board goes in at the caret, which then sits behind it.
+  const insertEmoji = (unicode: string) => {
+    const next = insertAtSelection(text, unicode, field?.selectionStart, field?.selectionEnd);
+    pendingCaret.current = next.caret;
+    onTextChange(next.text);
+  };
+  useLayoutEffect(() => {
+    const caret = pendingCaret.current;
+    if (caret === null || !field) return;
+    pendingCaret.current = null;
+    // After the board has handed focus back.
+    requestAnimationFrame(() => {
+      field.focus();
+      field.setSelectionRange(caret, caret);
+    });
+  });
 
   const setRefs = (el: HTMLTextAreaElement | null) => {
     setField(el);
@@ -90,6 +120,8 @@ export const MessageInput = forwardRef<HTMLTextAreaElement, MessageInputProps>(f
         </div>
       )}
       {props.statusSlot}
+      <VoiceErrorNotice error={voice.error} />
+      <UploadErrorNotice roomId={room?.roomId} />
       <div className="vy-composer__row">
         <div className="vy-composer__security">
           <IconButton
@@ -110,6 +142,11 @@ export const MessageInput = forwardRef<HTMLTextAreaElement, MessageInputProps>(f
             />
           )}
         </div>
+        {voice.isRecording ? (
+          <div className="vy-composer__field vy-composer__field--recording">
+            <RecordingStrip elapsed={voice.elapsed} />
+          </div>
+        ) : (
         <div className="vy-composer__field">
           <textarea
             ref={setRefs}
@@ -123,7 +160,10 @@ export const MessageInput = forwardRef<HTMLTextAreaElement, MessageInputProps>(f
             onPaste={onPaste}
           />
         </div>
-        {!hasText && props.voiceButton ? (
+        )}
+        {!hasText && client && room ? (
+          <VoiceRecordButton isRecording={voice.isRecording} isStarting={voice.isStarting} disabled={isSending || blocked} onToggle={voice.toggleRecording} />
+        ) : !hasText && props.voiceButton ? (
           props.voiceButton
         ) : (
           <IconButton
@@ -139,7 +179,8 @@ export const MessageInput = forwardRef<HTMLTextAreaElement, MessageInputProps>(f
           <IconButton icon={ThumbsUp} label={t('chat.emotions')} aria-pressed={props.emotionOpen} onClick={props.onToggleEmotion} className="vy-composer__emotion" />
         )}
         {!narrow && props.onTogglePoll && <IconButton icon={ChartColumn} label={t('chat.create_poll')} disabled={blocked} onClick={props.onTogglePoll} />}
-        {props.onAttach && <IconButton icon={Paperclip} label={t('chat.attach_file')} disabled={blocked} onClick={props.onAttach} />}
+        {client && room && <BoardControl client={client} room={room} disabled={blocked} onInsertEmoji={insertEmoji} />}
+        {props.onAttach && <AttachControl roomId={room?.roomId} disabled={blocked} onAttach={props.onAttach} />}
       </div>
       <EnableEncryptionDialog open={confirmEncryption} onClose={() => setConfirmEncryption(false)} onConfirm={props.onEnableEncryption} />
     </div>
