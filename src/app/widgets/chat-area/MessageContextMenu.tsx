@@ -6,7 +6,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Copy, Forward, MessagesSquare, Pencil, Pin, PinOff, Reply, Trash2 } from 'lucide-react';
 import type { MatrixClient, MatrixEvent, Room } from 'matrix-js-sdk';
-import { VEYRA_EMOTIONS, type EditsMap, type VeyraEmotion } from '../../entities/message';
+import { VEYRA_EMOTIONS, isConfirmedEventId, type EditsMap, type VeyraEmotion } from '../../entities/message';
 import {
   CONTEXT_MENU_WIDTH,
   canReplyInThread,
@@ -79,11 +79,13 @@ export function MessageContextMenu({ client, room, state, edits, onClose, onReac
   );
   if (!state || !event) return forwardDialog || null;
 
+  // A message the server has not confirmed yet has no id to pin or redact.
+  const confirmed = isConfirmedEventId(state.eventId);
   const offered: OfferedActions = {
     replyInThread: onReplyInThread !== undefined && canReplyInThread(event),
-    pin: pins.canPin,
+    pin: confirmed && pins.canPin,
     edit: state.isOwn,
-    delete: actions.canRedactMessage(state.eventId),
+    delete: confirmed && actions.canRedactMessage(state.eventId),
   };
   const height = estimateContextMenuHeight(contextMenuItemCount(offered));
   const at = placeContextMenu({ x: state.x, y: state.y }, { width: CONTEXT_MENU_WIDTH, height }, { width: window.innerWidth, height: window.innerHeight });
