@@ -211,7 +211,10 @@ describe('a delete-all run', () => {
     expect(sent).toEqual([]);
   });
 
-  it('a run cut short by a reload leaves a record from which the next page carries on', async () => {
+  it.each([
+    ['the redaction under way never reached the server', ['$b', '$c'], ['$b', '$c']],
+    ['the redaction under way reached the server uncounted', ['$c'], ['$c']],
+  ])('a run cut short by a reload resumes where it stopped: %s', async (_name, leftOnServer, redactedAfter) => {
     const [a, b, c] = [text('a', { id: '$a', ts: 10 }), text('b', { id: '$b', ts: 20 }), text('c', { id: '$c', ts: 30 })];
     const store = memoryStore();
     let reachedB!: () => void;
@@ -224,10 +227,10 @@ describe('a delete-all run', () => {
     expect(record).toEqual({ roomId: '!r:x', untilTs: 30, deleted: 1, total: 3, noticeTxnId: 'txn-1' });
 
     // After the reload: a newer message arrived meanwhile and stays.
-    const second = host([b, c, text('after', { id: '$d', ts: 40 })]);
+    const second = host([...[b, c].filter((ev) => leftOnServer.includes(ev.getId()!)), text('after', { id: '$d', ts: 40 })]);
     second.h.newTxnId = () => 'txn-2';
     const outcome = await runDeleteAll(second.h, store, instant, () => undefined, record);
-    expect(second.redacted).toEqual(['$b', '$c']);
+    expect(second.redacted).toEqual(redactedAfter);
     expect(outcome).toEqual({ kind: 'done', deleted: 3, total: 3 });
     // The same transaction id: a notice already posted before the reload is not posted twice.
     expect(second.sent).toEqual([{ content: buildDeleteAllNotice('Alice', ME, 3), txnId: 'txn-1' }]);

@@ -92,7 +92,7 @@ export async function runDeleteAll(
 
   const ids = chosen.map((ev) => ev.getId()!);
   let deleted = record.deleted;
-  await runPacedRedactions(ids, { ...pacing, redact: (id) => host.redact(id) }, {
+  const result = await runPacedRedactions(ids, { ...pacing, redact: (id) => host.redact(id) }, {
     logPrefix: '[DeleteAll]',
     onEvent: (step) => {
       if (!step.redacted) return;
@@ -102,6 +102,9 @@ export async function runDeleteAll(
     },
   });
 
+  // A redaction under way when the page went away may have reached the server without being
+  // counted; of what the first run chose, whatever is not left over is gone.
+  if (resume) deleted = Math.max(deleted, record.total - result.skipped.length);
   await host.sendNotice(buildDeleteAllNotice(host.displayName(), host.userId, deleted), record.noticeTxnId);
   saveRecord(store, host.roomId, null);
   return { kind: 'done', deleted, total: record.total };
