@@ -60,7 +60,7 @@ export function ProfileMenu({ userId, userName, avatarUrl, page, onPage, onLogou
             </button>
           </li>
         ))}
-        <li role="separator" className="vy-side-menu__divider" />
+        <li className="vy-side-menu__divider" aria-hidden="true" />
         <li>
           <button type="button" className="vy-side-menu__item vy-side-menu__item--danger" onClick={onLogout}>
             <Icon icon={LogOut} size={18} />
