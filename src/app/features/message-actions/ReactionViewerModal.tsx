@@ -3,7 +3,7 @@ import { useState, type KeyboardEvent } from 'react';
 import type { MatrixClient, Room } from 'matrix-js-sdk';
 import { avatarUrlFromMxc } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
-import { Avatar, Dialog, cx } from '../../shared/ui';
+import { Avatar, Dialog, ErrorBoundary, cx } from '../../shared/ui';
 import { useAuthenticatedMedia } from '../../system/matrix';
 import { initialReactionKey, reactionTabs } from './reactionViewer';
 import './MessageActions.css';
@@ -32,7 +32,16 @@ function Reactor({ client, room, userId }: { client: MatrixClient; room: Room; u
   );
 }
 
-export function ReactionViewerModal({ client, room, reactions, initialKey, onClose }: ReactionViewerModalProps) {
+/** Reaction keys and names come from other users: a failure to draw costs only the dialog. */
+export function ReactionViewerModal(props: ReactionViewerModalProps) {
+  return (
+    <ErrorBoundary area="reaction-viewer" fallback={null}>
+      <ReactionViewer {...props} />
+    </ErrorBoundary>
+  );
+}
+
+function ReactionViewer({ client, room, reactions, initialKey, onClose }: ReactionViewerModalProps) {
   const { t } = useTranslation();
   const tabs = reactionTabs(reactions);
   const [chosen, setChosen] = useState(() => initialReactionKey(tabs, initialKey));
