@@ -191,7 +191,7 @@ test('replacing the key asks for the password first; cancelling changes nothing,
   await reloaded;
 });
 
-test('a backup with corrupt signatures seeded through the API is removed, and set-up makes a fresh one', async ({ pageA, makeUser, hs }) => {
+test('a corrupt backup seeded through the API is removed after the first sync, and set-up makes a fresh one', async ({ pageA, makeUser, hs }) => {
   const alice = await makeUser('alice');
   const { version: corrupt } = await api<{ version: string }>(hs.url, alice, 'POST', '/room_keys/version', {
     algorithm: 'm.megolm_backup.v1.curve25519-aes-sha2',
@@ -199,9 +199,10 @@ test('a backup with corrupt signatures seeded through the API is removed, and se
   });
 
   await signIn(pageA, hs.url, alice, { secretStoragePrompt: true });
+  // The key-backup check after the first sync already removed it.
+  await expect.poll(async () => (await hsRequest(hs.url, alice, 'GET', `/_matrix/client/v3/room_keys/version/${corrupt}`)).status).toBe(404);
   await setUpRecoveryKey(pageA);
 
-  expect((await hsRequest(hs.url, alice, 'GET', `/_matrix/client/v3/room_keys/version/${corrupt}`)).status).toBe(404);
   const fresh = await currentBackup(hs.url, alice);
   expect(fresh?.version).toBeTruthy();
   expect(fresh?.version).not.toBe(corrupt);

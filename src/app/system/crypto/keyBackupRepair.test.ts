@@ -4,6 +4,7 @@ import { checkKeyBackupAndEnableSafe, deleteAllServerKeyBackupVersions, MAX_BACK
 
 const notFound = Object.assign(new Error('No current backup version'), { errcode: 'M_NOT_FOUND', httpStatus: 404 });
 const corrupt = new Error('Failed to decode a public key from Base64: Invalid symbol 33');
+const corruptCurrent = new Error('Error: Failed to decode Curve25519 key from Base64: Invalid number of bytes for Curve25519, expected 32, got 9.');
 
 /**
  * A server whose backup versions are answered by `next` on every read, and an
@@ -76,6 +77,7 @@ describe('deleting every server backup version', () => {
 describe('purging a corrupt backup', () => {
   it.each([
     ['corrupt signatures: every version goes', async () => Promise.reject(corrupt), true, 2],
+    ['an undecodable public key, as current engines word it', async () => Promise.reject(corruptCurrent), true, 2],
     ['a trusted backup stays', async () => ({ trusted: true }), false, 0],
     ['an untrusted but readable backup stays', async () => ({ trusted: false }), false, 0],
     ['any other failure of the check keeps the backup', async () => Promise.reject(new Error('network')), false, 0],

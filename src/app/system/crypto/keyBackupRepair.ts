@@ -6,13 +6,15 @@ import type { CryptoApi, KeyBackupInfo } from 'matrix-js-sdk/lib/crypto-api';
 
 /** What the engine says about backup metadata with undecodable keys or signatures. */
 export const CORRUPT_BACKUP_MESSAGE = 'Failed to decode a public key from Base64';
+/** The same failure in the wording of current engines ("Failed to decode Curve25519 key from Base64: …"). */
+const CORRUPT_BACKUP_PATTERN = /Failed to decode (?:a public|[\w-]+) key from Base64/;
 /** Deleting stops after this many rounds, whatever the server keeps answering. */
 export const MAX_BACKUP_DELETE_ROUNDS = 16;
 
 const errorMessage = (error: unknown) => (error instanceof Error ? error.message : typeof error === 'string' ? error : '');
 
 export function isCorruptBackupError(error: unknown): boolean {
-  return errorMessage(error).includes(CORRUPT_BACKUP_MESSAGE);
+  return CORRUPT_BACKUP_PATTERN.test(errorMessage(error));
 }
 
 function isNotFound(error: unknown): boolean {
