@@ -20,6 +20,9 @@ const DEFAULTS = {
   HUB_URL: 'https://hub.veyra.chat',
   DEVELOPER_URL: 'https://developers.veyra.chat',
   SENTRY_DSN: '',
+  // Comma-separated Base64 SPKI Ed25519 keys of the app store; the client runs
+  // only bundles signed by one of them (empty: no bundle runs).
+  STORE_SIGNING_KEYS: '',
 };
 
 const strip = (url) => url.replace(/\/+$/, '');
@@ -57,6 +60,7 @@ export function resolveEndpoints(env = process.env) {
     HUB_URL: v.HUB_URL,
     DEVELOPER_URL: v.DEVELOPER_URL,
     SENTRY_DSN: v.SENTRY_DSN,
+    STORE_SIGNING_KEYS: v.STORE_SIGNING_KEYS.split(',').map((k) => k.trim()).filter(Boolean).join(','),
   };
 }
 

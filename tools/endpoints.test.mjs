@@ -15,6 +15,8 @@ describe('resolveEndpoints', () => {
     [{ HOMESERVER_URL: 'http://127.0.0.1:9000' }, 'HOMESERVER_URL', 'http://127.0.0.1:9000'],
     [{ VEYRA_HOMESERVER_URL: '' }, 'HOMESERVER_URL', 'https://matrix.veyra.chat'],
     [{ VEYRA_LINUX_UPDATE_SERVER: 'http://127.0.0.1:7000' }, 'LINUX_DESKTOP_LATEST_URL', 'http://127.0.0.1:7000/veyra/appimage/releases/latest.json'],
+    [{}, 'STORE_SIGNING_KEYS', ''],
+    [{ VEYRA_STORE_SIGNING_KEYS: ' a= , ,b= ' }, 'STORE_SIGNING_KEYS', 'a=,b='],
   ])('takes %o from the environment', (env, key, want) => {
     expect(resolveEndpoints(env)[key]).toBe(want);
   });

@@ -20,6 +20,8 @@ export interface Endpoints {
   HUB_URL: string;
   DEVELOPER_URL: string;
   SENTRY_DSN: string;
+  /** Comma-separated Base64 SPKI Ed25519 keys the app store may sign bundles with. */
+  STORE_SIGNING_KEYS: string;
 }
 
 declare const __VEYRA_ENDPOINTS__: Endpoints;

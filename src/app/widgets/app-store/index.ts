@@ -1,0 +1,1 @@
+export { AppsSidebar, AppsMainPanel, useAppsSidebarHeading } from './AppsSection';
