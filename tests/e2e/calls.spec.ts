@@ -103,3 +103,75 @@ test('alice calls bob: TURN credentials before the invite, bob sees alice, both 
     await expect(callRow(page)).toContainText(/\d+:\d\d/);
   }
 });
+
+test('a video call answered with video: both sides get the other camera', async ({ pageA, pageB, makeUser, callStack }) => {
+  await pair(makeUser, callStack.hs.url, pageA, pageB);
+  await pageA.getByTestId('chat-header-action-video').click();
+  const overlay = incomingOverlay(pageB);
+  await expect(overlay).toBeVisible({ timeout: 30_000 });
+  await overlay.getByRole('button', { name: 'Video' }).click();
+  await expectAudioFlowing(pageB);
+  for (const page of [pageA, pageB]) {
+    const remote = panel(page).getByTestId('call-remote-media');
+    await expect.poll(() => remote.evaluate((v: HTMLVideoElement) => v.videoWidth), { timeout: 20_000 }).toBeGreaterThan(0);
+  }
+  await panel(pageA).getByRole('button', { name: 'Expand' }).click();
+  await expect(panel(pageA).getByRole('button', { name: 'Collapse' })).toBeVisible();
+  await keepScreenshot(pageA, 'calls-video-expanded');
+  await expectAccessible(pageA, '[data-testid="active-call-panel"]');
+  await panel(pageB).getByRole('button', { name: 'End' }).click();
+  await expect(panel(pageA)).toBeHidden({ timeout: 30_000 });
+  await expect(callRow(pageA)).toContainText('Video call');
+});
+
+test('hanging up while it rings and declining: the other side’s overlay or panel closes, and the rows tell it', async ({ pageA, pageB, makeUser, callStack }) => {
+  await pair(makeUser, callStack.hs.url, pageA, pageB);
+
+  // Alice gives up before bob answers.
+  await pageA.getByTestId('chat-header-action-voice').click();
+  await expect(incomingOverlay(pageB)).toBeVisible({ timeout: 30_000 });
+  await panel(pageA).getByRole('button', { name: 'End' }).click();
+  await expect(incomingOverlay(pageB)).toBeHidden({ timeout: 30_000 });
+  await expect(callRow(pageA).first()).toContainText('No answer');
+  await expect(callRow(pageB).first()).toContainText('Missed');
+
+  // Bob declines the next one.
+  await pageA.getByTestId('chat-header-action-voice').click();
+  await expect(incomingOverlay(pageB)).toBeVisible({ timeout: 30_000 });
+  await incomingOverlay(pageB).getByRole('button', { name: 'Decline' }).click();
+  await expect(incomingOverlay(pageB)).toBeHidden();
+  await expect(panel(pageA)).toBeHidden({ timeout: 30_000 });
+  await expect(callRow(pageA)).toHaveCount(2);
+  await expect(callRow(pageB)).toHaveCount(2);
+  await expect(callRow(pageA).nth(1)).toContainText('Declined');
+  await expect(callRow(pageB).nth(1)).toContainText('Declined');
+});
+
+test('relay-only ICE still connects, through coturn', async ({ pageA, pageB, makeUser, callStack }) => {
+  await pair(makeUser, callStack.hs.url, pageA, pageB);
+  for (const page of [pageA, pageB]) {
+    await callStats(page);
+    await page.evaluate(() => (window as unknown as { __veyraTest: CallHooks }).__veyraTest.calls.setForceTurn(true));
+  }
+  await pageA.getByTestId('chat-header-action-voice').click();
+  await expect(incomingOverlay(pageB)).toBeVisible({ timeout: 30_000 });
+  await incomingOverlay(pageB).getByRole('button', { name: 'Answer' }).click();
+  for (const page of [pageA, pageB]) {
+    const stats = await expectAudioFlowing(page);
+    expect(stats.iceTransportPolicy).toBe('relay');
+    expect(stats.relayed).toBe(true);
+  }
+  await panel(pageA).getByRole('button', { name: 'End' }).click();
+  await expect(panel(pageB)).toBeHidden({ timeout: 30_000 });
+});
+
+test('an unanswered call ends by itself after a minute on both sides', async ({ pageA, pageB, makeUser, callStack }) => {
+  test.setTimeout(180_000);
+  await pair(makeUser, callStack.hs.url, pageA, pageB);
+  await pageA.getByTestId('chat-header-action-voice').click();
+  await expect(incomingOverlay(pageB)).toBeVisible({ timeout: 30_000 });
+  await expect(panel(pageA)).toBeHidden({ timeout: 90_000 });
+  await expect(incomingOverlay(pageB)).toBeHidden({ timeout: 30_000 });
+  await expect(callRow(pageA)).toContainText('No answer');
+  await expect(callRow(pageB)).toContainText('Missed');
+});

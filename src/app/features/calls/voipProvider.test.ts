@@ -24,6 +24,7 @@ class FakeCall extends EventEmitter {
   async placeVideoCall() { this.setState('invite_sent'); }
   async answer(audio: boolean, video: boolean) { this.answered.push([audio, video]); this.setState('connecting'); }
   hangup(reason: string, suppress: boolean) { this.hangups.push([reason, suppress]); this.state = 'ended'; this.emit('hangup', this); }
+  reject() { this.hangups.push(['reject', false]); this.state = 'ended'; this.emit('hangup', this); }
   async setMicrophoneMuted() { return true; }
   async setLocalVideoMuted() { return true; }
   async setScreensharingEnabled() { return this.screenshareResult; }
@@ -160,6 +161,14 @@ describe('incoming calls', () => {
     expect(await s.provider.api.toggleVideo('in1')).toBe(false);
     expect(await s.provider.api.toggleMute('in1')).toBe(true);
     expect(await s.provider.api.toggleMute('in1')).toBe(false);
+  });
+
+  it('declining a ringing call rejects it (a hang-up would leave the caller ringing)', async () => {
+    const s = setup();
+    const call = incoming(s);
+    await s.provider.api.endCall('in1');
+    expect(call.hangups).toEqual([['reject', false]]);
+    expect(s.store.getState().incomingCall).toBeNull();
   });
 
   it('a call ending does not hide another call shown meanwhile', async () => {

@@ -175,14 +175,15 @@ export function createVoipProvider(client: MatrixClient, deps: VoipProviderDeps)
       const entry = tracked.get(callId);
       if (!entry) return;
       const snapshot = entry.snapshot;
-      entry.call.hangup(CallErrorCode.UserHangup, false);
+      // A caller ignores a hang-up from a callee it has not chosen yet:
+      // declining a ringing call has to be a reject, or the caller rings on.
+      if (snapshot.direction === 'incoming' && mapCallState(entry.call.state) === 'ringing') entry.call.reject();
+      else entry.call.hangup(CallErrorCode.UserHangup, false);
       if (tracked.has(callId)) {
         history = withHistoryEntry(history, { ...snapshot, state: 'ended' }, now());
         drop(callId);
       }
-      const s = store.getState();
-      s.setIncomingCall(null);
-      s.setActiveCall(null);
+      clearShown(callId);
     },
     async toggleMute(callId) {
       const entry = held(callId);
