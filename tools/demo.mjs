@@ -29,7 +29,24 @@ function pidAlive(file) {
   try { process.kill(Number(readFileSync(file, 'utf8')), 0); return true; } catch { return false; }
 }
 
-async function homeserver() {
+// Calls: coturn, the LiveKit SFU and its token service on fixed loopback
+// ports, so a homeserver reused from an earlier run still points at them.
+async function callServices() {
+  try {
+    const { startCallServices } = await import('./rtc-token/callServices.mjs');
+    const services = await startCallServices({
+      dataDir: join(demoDir, 'calls'),
+      ports: { turn: 3478, livekit: 7880, livekitTcp: 7881, livekitUdp: 7882, token: 8070, relay: [49160, 49200] },
+    });
+    cleanups.push(() => services.stop());
+    return services;
+  } catch (err) {
+    console.warn(`[demo] calls are unavailable: ${err.message}`);
+    return null;
+  }
+}
+
+async function homeserver(extraConfig) {
   const port = Number(values.port);
   if (pidAlive(join(dataDir, 'harness.pid'))) {
     const url = readFileSync(join(dataDir, 'url'), 'utf8').trim();
@@ -38,7 +55,7 @@ async function homeserver() {
   }
   if (!(await portIsFree(port))) throw new Error(`port ${port} is in use; set DEMO_PORT to another port`);
   console.log('[demo] starting the local homeserver…');
-  const hs = await startHomeserver({ port, dataDir });
+  const hs = await startHomeserver({ port, dataDir, extraConfig });
   cleanups.push(() => hs.stop());
   return hs;
 }
@@ -112,7 +129,9 @@ async function seed(hs, creds) {
 }
 
 async function main() {
-  const hs = await homeserver();
+  const calls = await callServices();
+  const hs = await homeserver(calls?.synapseConfig);
+  calls?.setHomeserverUrl(hs.url);
   const creds = credentials();
   await seed(hs, creds);
 
