@@ -44,7 +44,10 @@ export async function showTab(page: Page, tab: 'My' | 'Store'): Promise<void> {
   await page.getByTestId('apps-sidebar').getByRole('group', { name: 'Apps section' }).getByText(tab, { exact: true }).click();
 }
 
-export const installedRow = (page: Page, name: string) => page.getByRole('list', { name: 'My Apps' }).getByRole('button', { name: new RegExp(`^${name}`) });
+const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+/** A row of the installed list, by the app's name (its accessible name goes on with the version line). */
+export const installedRow = (page: Page, name: string) =>
+  page.getByRole('list', { name: 'My Apps' }).getByRole('button', { name: new RegExp(`^${escapeRegExp(name)} v`) });
 
 /** Installs a catalogue app without the dialog (as the dialog would) and waits until the list shows it. */
 export async function installByHook(page: Page, appId: string): Promise<void> {

@@ -85,14 +85,24 @@ async function requestSigningKey(): Promise<StoreSigningKey | null> {
   }
 }
 
-/** The store's key, from the hour-long cache or fetched afresh; failures are not cached. */
-export async function cachedSigningKey(fetchKey: () => Promise<StoreSigningKey | null>, now: number): Promise<StoreSigningKey | null> {
+/**
+ * The store's key, from the hour-long cache or fetched afresh. Only a key this
+ * build trusts is cached: a failed fetch or a refused key is asked for again
+ * at the next load.
+ */
+export async function cachedSigningKey(
+  fetchKey: () => Promise<StoreSigningKey | null>,
+  trustedKeys: readonly string[],
+  now: number,
+): Promise<{ key: StoreSigningKey; trusted: boolean } | null> {
   if (keyCache && now - keyCache.fetchedAt < VEYRASYS_CONFIG.SECURITY.PUBLIC_KEY_CACHE_TTL) {
-    return { publicKey: keyCache.key, keyId: keyCache.keyId };
+    return { key: { publicKey: keyCache.key, keyId: keyCache.keyId }, trusted: true };
   }
   const fetched = await fetchKey();
-  if (fetched) keyCache = { key: fetched.publicKey, keyId: fetched.keyId, fetchedAt: now };
-  return fetched;
+  if (!fetched) return null;
+  const trusted = isTrustedKey(fetched.publicKey, trustedKeys);
+  if (trusted) keyCache = { key: fetched.publicKey, keyId: fetched.keyId, fetchedAt: now };
+  return { key: fetched, trusted };
 }
 
 /** Whether two Base64 texts hold the same bytes (formatting aside). */
@@ -172,9 +182,10 @@ async function download(bundleUrl: string, deps: LoaderDeps): Promise<string> {
 
 async function verify(appId: string, text: string, options: LoadOptions, deps: LoaderDeps): Promise<void> {
   log.info(`Verifying the signature of ${appId}`);
-  const [record, key] = await Promise.all([deps.fetchSignature(appId), cachedSigningKey(deps.fetchSigningKey, deps.now())]);
-  if (!record || !record.bundleHash || !record.signature || !key) throw new Error(LOADER_ERRORS.unsigned);
-  if (!isTrustedKey(key.publicKey, deps.trustedKeys)) {
+  const [record, storeKey] = await Promise.all([deps.fetchSignature(appId), cachedSigningKey(deps.fetchSigningKey, deps.trustedKeys, deps.now())]);
+  if (!record || !record.bundleHash || !record.signature || !storeKey) throw new Error(LOADER_ERRORS.unsigned);
+  const { key, trusted } = storeKey;
+  if (!trusted) {
     log.warn(`The store's key ${key.keyId} is not one this client trusts`);
     throw new Error(LOADER_ERRORS.untrustedKey);
   }
