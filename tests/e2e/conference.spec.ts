@@ -139,3 +139,32 @@ test('membership records are renewed while in the conference and expire after a 
   await pageA.close();
   await expect(banner(pageB)).toBeHidden({ timeout: 30_000 });
 });
+
+test('a second device of the same user joins beside the first and leaves without removing it', async ({ pageA, pageB, makeUser, callStack }) => {
+  const hs = callStack.hs.url;
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  const bob = await makeUser('bob', { displayname: 'Bob' });
+  const roomId = await createRoom(hs, alice, { name: 'Two devices', join: [bob] });
+  const laptop = await signIn(pageA, hs, alice, { deviceName: 'laptop' });
+  const phone = await signIn(pageB, hs, alice, { deviceName: 'phone' });
+  await openRoom(pageA, roomId);
+  await openRoom(pageB, roomId);
+  const devices = async () => {
+    const body = (await state(hs, alice, roomId, 'org.matrix.msc3401.call.member', alice.userId)).body as { 'm.calls'?: Array<{ 'm.devices': Array<{ device_id: string }> }> };
+    return (body['m.calls']?.[0]?.['m.devices'] ?? []).map((d) => d.device_id).sort();
+  };
+
+  await pageA.getByTestId('chat-header-action-voice').click();
+  await expect.poll(devices).toEqual([laptop.deviceId]);
+  // The same user on another device counts once.
+  await expect(banner(pageB).getByTestId('conference-banner-count')).toHaveText('1/12');
+  await banner(pageB).getByRole('button', { name: 'Join' }).click();
+  await expect(panel(pageB)).toBeVisible();
+  await expect.poll(devices).toEqual([laptop.deviceId, phone.deviceId].sort());
+  await expect(panel(pageB).getByTestId('conference-count')).toHaveText('1/12');
+
+  await panel(pageB).getByRole('button', { name: 'Leave' }).click();
+  await expect(panel(pageB)).toBeHidden();
+  await expect.poll(devices).toEqual([laptop.deviceId]);
+  await expect(panel(pageA)).toBeVisible();
+});
