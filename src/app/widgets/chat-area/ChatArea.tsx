@@ -345,6 +345,8 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
                 onPasteFiles={uploadFiles ? (files) => uploadFiles(client, room, files) : undefined}
                 onAttach={uploadFiles ? () => filePicker.current?.click() : undefined}
                 securitySlot={facts.isDirect && DeviceStatus ? <DeviceStatus client={client} room={room} /> : undefined}
+                client={client}
+                room={room}
               />
             )}
           </div>

@@ -19,6 +19,7 @@ import {
 import { useTranslation } from '../../shared/i18n';
 import { ErrorBoundary, Icon, cx } from '../../shared/ui';
 import { DeliveryMarkView, PollBlock, ReactionsRow, ReplyQuote } from './BubbleParts';
+import { useBubbleMedia } from './MediaPart';
 import { MemberAvatar } from './MemberAvatar';
 import { MessageBody } from './MessageBody';
 import { MessageFallback } from './MessageFallback';
@@ -67,9 +68,10 @@ function MessageBubbleView(props: MessageBubbleProps) {
   const bubble = getBubbleContent(event, editedContent);
   const poll = bubble.isPoll ? getPollView(bubble.content, pollVotes, myUserId) : null;
   const quote = bubble.replyToEventId ? getReplyQuote(room.findEventById(bubble.replyToEventId)) : null;
-  const showText = shouldShowBubbleText(bubble);
+  const media = useBubbleMedia(client, event, bubble, senderName);
+  const showText = shouldShowBubbleText(bubble, media.voiceAvailable) && !media.replacesText;
   const mark = isOwn ? getDeliveryMark(event, readReceipt, isLastOwnMessage) : null;
-  const bare = bubble.isPureEmotion;
+  const bare = bubble.isPureEmotion || media.bare;
 
   const onContextMenu = (e: MouseEvent) => {
     e.preventDefault();
@@ -102,6 +104,7 @@ function MessageBubbleView(props: MessageBubbleProps) {
             onContextMenu={onContextMenu}
             data-testid="message-bubble"
           >
+            {media.node}
             {poll && <PollBlock poll={poll} onVote={(answerId) => actions.vote(eventId, answerId)} />}
             {quote && (
               <ErrorBoundary area="reply-quote" reportKey={eventId} fallback={null}>
