@@ -5,12 +5,16 @@ import { useTranslation } from '../../shared/i18n';
 import { SegmentedControl } from '../../shared/ui';
 import { useRoomListSnapshot } from '../../system/state/rooms';
 import { NewGroupMenu, SearchBox, SidebarHeader, type CreateKind } from '../../widgets/chat-sidebar';
-import { NotImplemented } from './SectionPlaceholder';
+import { PublicDirectory } from '../../features/public-groups';
+import { navigationStore } from '../../system/state/navigation';
+import type { ScreenStore } from './screenState';
 
 type GroupsTab = 'my' | 'public';
 
 export interface GroupsPanelProps {
   client: MatrixClient;
+  /** The screen's state: the public directory sets the room it previews there. */
+  screen: ScreenStore;
   selectedRoomId: string | null;
   onSelectRoom: (roomId: string) => void;
   onRoomLeft: (roomId: string) => void;
@@ -18,7 +22,7 @@ export interface GroupsPanelProps {
 }
 
 /** The "groups" section: the user's groups with their invites, or the public directory. */
-export function GroupsPanel({ client, selectedRoomId, onSelectRoom, onRoomLeft, onCreate }: GroupsPanelProps) {
+export function GroupsPanel({ client, screen, selectedRoomId, onSelectRoom, onRoomLeft, onCreate }: GroupsPanelProps) {
   const { t } = useTranslation();
   const [tab, setTab] = useState<GroupsTab>('my');
   const [search, setSearch] = useState('');
@@ -57,7 +61,13 @@ export function GroupsPanel({ client, selectedRoomId, onSelectRoom, onRoomLeft, 
           />
         </>
       ) : (
-        <NotImplemented name="public-groups" />
+        <PublicDirectory
+          client={client}
+          onPreview={(entry) => {
+            screen.getState().setPublicPreview({ roomId: entry.roomId, name: entry.name });
+            navigationStore.getState().selectRoom(null);
+          }}
+        />
       )}
       <div className="vy-sidebar__bottom">
         <NewGroupMenu

@@ -128,6 +128,7 @@ export function PageIM() {
       sidebar = (
         <GroupsPanel
           client={client}
+          screen={screen}
           selectedRoomId={nav.selectedRoomId}
           onSelectRoom={actions.selectRoom}
           onRoomLeft={actions.roomLeft}

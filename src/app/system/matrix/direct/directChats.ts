@@ -84,11 +84,17 @@ export function groupNameFromDirectChat(joinedMembers: readonly { userId: string
 }
 
 /**
- * Invites `userId` into `roomId`. A direct chat becomes a group: it is named
+ * Invites `userId` into `roomId`, with the reason when one is given. A direct chat becomes a group: it is named
  * after its two members first (when it has no name) and leaves `m.direct`
  * afterwards. Only the invite itself can fail the call.
  */
-export async function inviteIntoRoom(client: MatrixClient, roomId: string, userId: string, map: DMRoomMap | undefined = DMRoomMap.sharedOrUndefined()): Promise<void> {
+export async function inviteIntoRoom(
+  client: MatrixClient,
+  roomId: string,
+  userId: string,
+  map: DMRoomMap | undefined = DMRoomMap.sharedOrUndefined(),
+  reason?: string,
+): Promise<void> {
   const wasDirect = !!map?.getUserIdForRoomId(roomId);
   const room = client.getRoom(roomId);
   if (wasDirect && room) {
@@ -103,7 +109,7 @@ export async function inviteIntoRoom(client: MatrixClient, roomId: string, userI
       }
     }
   }
-  await client.invite(roomId, userId);
+  await client.invite(roomId, userId, reason ? { reason } : undefined);
   if (wasDirect) {
     await removeRoomFromDirectChats(client, roomId).catch((error: unknown) => console.warn('Failed to update m.direct after DM invite:', error));
   }

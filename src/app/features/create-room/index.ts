@@ -1,0 +1,2 @@
+export * from './rules';
+export { CreateGroupPanel, type CreateGroupPanelProps } from './CreateGroupPanel';

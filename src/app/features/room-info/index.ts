@@ -1,0 +1,2 @@
+export * from './rules';
+export { RoomInfoPanel, type RoomInfoPanelProps } from './RoomInfoPanel';

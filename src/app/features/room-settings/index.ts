@@ -1,0 +1,3 @@
+export * from './powerLevels';
+export * from './rules';
+export { RoomSettingsPanel, CopyValue, COPIED_TICK_MS, type RoomSettingsPanelProps } from './RoomSettingsPanel';
