@@ -32,22 +32,31 @@ try {
     return [user, JSON.stringify(content), T0 + i * 50];
   });
 
+  // CPU time of this process is the figure: on a shared, loaded machine the
+  // wall clock also counts the time other processes hold the cores.
   const times = [];
+  const walls = [];
   let actions = 0;
   for (let run = 0; run < RUNS + 2; run++) {
     const session = VeyraGroupCallSession.fromState('!room:example.org', CALL, '@me:example.org', 'ME', 'sess', '{"m.type":"m.video"}', '@org:example.org', 12_000);
     session.enter(T0);
-    const start = performance.now();
+    const wallStart = performance.now();
+    const cpuStart = process.cpuUsage();
     actions = 0;
     for (const [user, content, now] of events) actions += session.onMemberState(user, content, now).length;
-    const ms = performance.now() - start;
+    const cpu = process.cpuUsage(cpuStart);
+    const wall = performance.now() - wallStart;
     session.free();
     // The first two runs warm the JIT.
-    if (run >= 2) times.push(ms);
+    if (run >= 2) {
+      times.push((cpu.user + cpu.system) / 1000);
+      walls.push(wall);
+    }
   }
   times.sort((a, b) => a - b);
+  walls.sort((a, b) => a - b);
   const median = times[Math.floor(times.length / 2)];
-  console.log(`calls-session ${EVENTS} membership events through the session machine: median ${median.toFixed(2)} ms (goal <= ${GOAL_MS} ms; min ${times[0].toFixed(2)}, max ${times.at(-1).toFixed(2)})`);
+  console.log(`calls-session ${EVENTS} membership events through the session machine: median ${median.toFixed(2)} ms CPU (goal <= ${GOAL_MS} ms; min ${times[0].toFixed(2)}, max ${times.at(-1).toFixed(2)}; wall median ${walls[Math.floor(walls.length / 2)].toFixed(2)} ms)`);
   if (median > GOAL_MS || actions === 0) process.exitCode = 1;
 } finally {
   rmSync(out, { recursive: true, force: true });

@@ -1,7 +1,7 @@
 // Rules of group conferences: the running call of a room and its live
 // participants, transport discovery and the SFU access answer, the member
 // power level, and the tile grid.
-import { CALL_EVENT_TYPE, MEMBER_EVENT_TYPE, devicesForCall } from './sdk/groupCallSession';
+import { CALL_EVENT_TYPE, MEMBER_EVENT_TYPE, devicesForCall } from './sdk/memberState';
 
 export { CALL_EVENT_TYPE, MEMBER_EVENT_TYPE };
 export const LIVEKIT_SERVICE_URL_KEY = 'io.element.livekit_service_url';

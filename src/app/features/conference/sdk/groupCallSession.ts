@@ -11,8 +11,9 @@
 // every entry this device publishes, so a second device never removes the
 // first one's membership.
 
-export const CALL_EVENT_TYPE = 'org.matrix.msc3401.call';
-export const MEMBER_EVENT_TYPE = 'org.matrix.msc3401.call.member';
+import { devicesForCall, type DeviceRecord } from './memberState';
+
+export { CALL_EVENT_TYPE, MEMBER_EVENT_TYPE, devicesForCall, type DeviceRecord } from './memberState';
 
 export interface SessionTimings {
   /** How long a published device record stays valid. */
@@ -22,16 +23,6 @@ export interface SessionTimings {
 }
 
 export const DEFAULT_TIMINGS: SessionTimings = { membership_expiry_ms: 300_000, refresh_margin_ms: 120_000 };
-
-/** At most this many device records are read from one member event. */
-const MAX_DEVICES_PER_EVENT = 64;
-
-export interface DeviceRecord {
-  device_id: string;
-  session_id: string;
-  expires_ts: number;
-  feeds: unknown[];
-}
 
 export interface MemberEntry {
   'm.call_id': string;
@@ -87,26 +78,6 @@ function parseTimings(json: string | undefined): SessionTimings {
     return typeof v === 'number' && Number.isFinite(v) && v > 0 ? v : DEFAULT_TIMINGS[key];
   };
   return { membership_expiry_ms: pick('membership_expiry_ms'), refresh_margin_ms: pick('refresh_margin_ms') };
-}
-
-/** The device records of `content` for conference `groupCallId`, well-formed ones only. */
-export function devicesForCall(content: Record<string, unknown>, groupCallId: string): DeviceRecord[] {
-  const calls = content['m.calls'];
-  if (!Array.isArray(calls)) return [];
-  const out: DeviceRecord[] = [];
-  for (const call of calls) {
-    if (!call || typeof call !== 'object' || (call as Record<string, unknown>)['m.call_id'] !== groupCallId) continue;
-    const devices = (call as Record<string, unknown>)['m.devices'];
-    if (!Array.isArray(devices)) continue;
-    for (const d of devices) {
-      if (out.length >= MAX_DEVICES_PER_EVENT) return out;
-      if (!d || typeof d !== 'object') continue;
-      const r = d as Record<string, unknown>;
-      if (typeof r.device_id !== 'string' || typeof r.session_id !== 'string' || typeof r.expires_ts !== 'number' || !Number.isFinite(r.expires_ts)) continue;
-      out.push({ device_id: r.device_id, session_id: r.session_id, expires_ts: r.expires_ts, feeds: Array.isArray(r.feeds) ? r.feeds : [] });
-    }
-  }
-  return out;
 }
 
 const latestExpiry = (devices: readonly DeviceRecord[]): number => devices.reduce((max, d) => Math.max(max, d.expires_ts), -Infinity);
