@@ -23,7 +23,8 @@ export const TARGET = 'linux-x86_64';
 /**
  * Starts the feed. `setRelease` publishes a version (or nothing, with null);
  * `corrupt` serves an altered package ("package") or signature ("signature")
- * so that verification must fail.
+ * so that verification must fail. `setReachable(false)` drops every
+ * connection without an answer, as an unreachable server would.
  */
 export async function startUpdateFeed({ port = 0, host = '127.0.0.1', minisign = 'minisign' } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'veyra-update-feed-'));
@@ -33,12 +34,17 @@ export async function startUpdateFeed({ port = 0, host = '127.0.0.1', minisign =
   const publicKeySetting = Buffer.from(readFileSync(publicKeyFile)).toString('base64');
 
   let manifest = null;
+  let reachable = true;
   const packages = new Map(); // file name → bytes served
   const requests = [];
 
   const server = createServer((req, res) => {
     const path = new URL(req.url, 'http://feed').pathname;
     requests.push(path);
+    if (!reachable) {
+      req.socket.destroy();
+      return;
+    }
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.writeHead(405).end();
       return;
@@ -108,7 +114,11 @@ export async function startUpdateFeed({ port = 0, host = '127.0.0.1', minisign =
     rmSync(dir, { recursive: true, force: true });
   }
 
-  return { url, feedUrl: url + FEED_PATH, publicKeySetting, setRelease, requests, close };
+  const setReachable = (on) => {
+    reachable = Boolean(on);
+  };
+
+  return { url, feedUrl: url + FEED_PATH, publicKeySetting, setRelease, setReachable, requests, close };
 }
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

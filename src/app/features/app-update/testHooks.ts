@@ -17,6 +17,9 @@ export interface AppUpdateTestHooks {
  * as the body of an async function and posts the outcome back.
  */
 async function runDriver(control: string): Promise<void> {
+  // A step that wants another address names it here; the page goes there once
+  // the step's answer is posted, and takes no further step.
+  const page = window as unknown as { __veyraDriverGoTo?: string };
   for (;;) {
     let job: { id: number; code: string } | null = null;
     try {
@@ -35,6 +38,10 @@ async function runDriver(control: string): Promise<void> {
       reply = { id: job.id, ok: false, error: error instanceof Error ? `${error.message}\n${error.stack ?? ''}` : String(error) };
     }
     await fetch(`${control}/reply`, { method: 'POST', body: JSON.stringify(reply) }).catch(() => undefined);
+    if (page.__veyraDriverGoTo) {
+      window.location.assign(page.__veyraDriverGoTo);
+      return;
+    }
   }
 }
 
