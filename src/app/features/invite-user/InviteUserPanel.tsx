@@ -6,7 +6,8 @@ import { HOMESERVER_SERVER_NAME } from '../../shared/config/endpoints';
 import { useTranslation } from '../../shared/i18n';
 import { Avatar, Button, Icon, IconButton, Input, TextField } from '../../shared/ui';
 import { getLocalpart, serverOfUserId } from '../../shared/utils/userId';
-import { DMRoomMap, inviteIntoRoom } from '../../system/matrix';
+import { DMRoomMap, inviteIntoRoom, useAuthenticatedMedia } from '../../system/matrix';
+import { avatarUrlFromMxc } from '../../entities/room';
 import { roomIdLists } from '../../system/state/rooms';
 import { normalizeDMTarget, serverDisplayName } from '../direct-messages';
 import { searchInSlices, type SearchHit } from './listSearch';
@@ -31,6 +32,12 @@ export function inviteCandidates(client: MatrixClient, roomId: string): string[]
 }
 
 /** "Invite User": one person at a time, by id or from the people the user chats with, with an optional reason. */
+/** A known user's picture (from authenticated media), else the initial. */
+function UserAvatar({ client, userId, size }: { client: MatrixClient; userId: string; size: number }) {
+  const src = useAuthenticatedMedia(client, avatarUrlFromMxc(client, client.getUser(userId)?.avatarUrl, size));
+  return <Avatar name={getLocalpart(userId)} src={src} size={size} decorative />;
+}
+
 export function InviteUserPanel({ client, roomId, onClose }: InviteUserPanelProps) {
   const { t } = useTranslation();
   const ownServer = serverOfUserId(client.getUserId());
@@ -109,7 +116,7 @@ export function InviteUserPanel({ client, roomId, onClose }: InviteUserPanelProp
       />
       {invitee && (
         <div className="vy-invite__card" data-testid="invitee">
-          <Avatar name={getLocalpart(invitee)} size={40} decorative />
+          <UserAvatar client={client} userId={invitee} size={40} />
           <span className="vy-invite__who">
             <span className="vy-invite__name">{getLocalpart(invitee)}</span>
             <span className="vy-invite__id">{invitee}</span>
@@ -131,7 +138,7 @@ export function InviteUserPanel({ client, roomId, onClose }: InviteUserPanelProp
                   setText(hit.item);
                 }}
               >
-                <Avatar name={getLocalpart(hit.item)} size={32} decorative />
+                <UserAvatar client={client} userId={hit.item} size={32} />
                 <span className="vy-invite__who">
                   <span className="vy-invite__name">{getLocalpart(hit.item)}</span>
                   <span className="vy-invite__id">{hit.item}</span>
