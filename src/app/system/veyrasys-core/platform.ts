@@ -29,8 +29,8 @@ export function routeRegistryAccountData(): () => void {
 
 /**
  * Grants follow the registry on this device too: an app that leaves it (on
- * any device) has its grants revoked here; an app that arrives starts without
- * the revocations of an earlier uninstall (a denial by the user stays).
+ * any device) has its grants revoked here; an app that arrives again is a
+ * fresh install, without the revocations of the earlier uninstall.
  */
 export function watchRegistryForGrants(registry: InstalledAppsRegistry = installedAppsRegistry, permissions: PermissionStore = permissionStore): () => void {
   return registry.subscribe((next, previous) => {

@@ -57,7 +57,7 @@ export function ownsLegacyName(appId: string, name: string, installedIds: readon
 
 export function createAppSecureStore(appId: string, deps: Partial<SecureStoreDeps> = {}): AppSecureStore {
   const secure = deps.secure ?? secureStorage;
-  const plain = deps.plain ?? localStorage;
+  const plainStorage = () => deps.plain ?? localStorage;
   const now = deps.now ?? Date.now;
   const installedIds = deps.installedIds ?? (() => []);
   const itemName = (key: string) => secureItemPrefix(appId) + key;
@@ -74,7 +74,7 @@ export function createAppSecureStore(appId: string, deps: Partial<SecureStoreDep
       if (expiresIn) payload.expiresAt = stamp + Number(expiresIn) * 1000;
       await secure.setSecureItem(itemName(key), JSON.stringify(payload));
       const legacy = legacyName(key);
-      if (legacy) plain.removeItem(legacy);
+      if (legacy) plainStorage().removeItem(legacy);
     },
     async get(key) {
       const name = itemName(key);
@@ -88,24 +88,25 @@ export function createAppSecureStore(appId: string, deps: Partial<SecureStoreDep
         return payload.value;
       }
       const legacy = legacyName(key);
-      const old = legacy ? plain.getItem(legacy) : null;
+      const old = legacy ? plainStorage().getItem(legacy) : null;
       if (legacy === null || old === null) return null;
       const payload = parsePayload(old);
       if (!payload || expired(payload, now())) {
-        plain.removeItem(legacy);
+        plainStorage().removeItem(legacy);
         return null;
       }
       await secure.setSecureItem(name, old);
-      plain.removeItem(legacy);
+      plainStorage().removeItem(legacy);
       return payload.value;
     },
     async remove(key) {
       await secure.removeSecureItem(itemName(key));
       const legacy = legacyName(key);
-      if (legacy) plain.removeItem(legacy);
+      if (legacy) plainStorage().removeItem(legacy);
     },
     async clear() {
       secure.removeSecureItemsByPrefix(secureItemPrefix(appId));
+      const plain = plainStorage();
       const names: string[] = [];
       for (let i = 0; i < plain.length; i++) {
         const name = plain.key(i);

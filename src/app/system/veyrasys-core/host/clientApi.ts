@@ -79,7 +79,7 @@ export function applyThemeCustomizations(root: HTMLElement, customizations: unkn
 }
 
 export function createClientApi(deps: ClientApiDeps): AppClientApi {
-  const storage = deps.storage ?? localStorage;
+  const storage = () => deps.storage ?? localStorage;
   const warn = deps.warn ?? (() => undefined);
   const providerOnly = (text: string) => {
     if (!deps.isProvider) throw new Error(text);
@@ -87,7 +87,7 @@ export function createClientApi(deps: ClientApiDeps): AppClientApi {
   const setting = (member: string, kind: SettingKind, permission: string, config: unknown) => {
     providerOnly(`Client API "${member}" is only available to provider apps`);
     deps.gate(permission);
-    saveProviderSetting(storage, kind, deps.appId, config);
+    saveProviderSetting(storage(), kind, deps.appId, config);
   };
 
   return {

@@ -189,6 +189,7 @@ export function createVeyraSysApi(ctx: HostContext): VeyraSysApi {
       navigate: ctx.navigate,
       showModal: (options) => ctx.requestModal(options),
       providers: ctx.providers,
+      storage: ctx.storage,
       warn: (message) => log.warn(`${appId}: ${message}`),
     }),
     ui: ctx.ui,
@@ -200,7 +201,7 @@ export function createVeyraSysApi(ctx: HostContext): VeyraSysApi {
       client,
       gate,
       confirm: (operation, details) => ctx.requestConfirmation(operation, details),
-      secureStore: createAppSecureStore(appId, { installedIds: ctx.installedIds, now }),
+      secureStore: createAppSecureStore(appId, { installedIds: ctx.installedIds, now, ...(ctx.storage ? { plain: ctx.storage } : {}) }),
       adapter: ctx.cryptoAdapter ?? null,
     });
   }

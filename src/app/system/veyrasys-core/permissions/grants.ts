@@ -76,7 +76,7 @@ export function permissionsToGrantOnLoad(table: GrantTable, appId: string, decla
   return declared.filter((permission) => !grantRecord(table, appId, permission));
 }
 
-/** Removes the "revoked" records of an app (a fresh install starts over; denials stay). */
+/** Removes the "revoked" records of an app (a fresh install starts over; records in force stay). */
 export function clearRevoked(table: GrantTable, appId: string): GrantTable {
   if (!own(table, appId)) return table;
   const kept = Object.fromEntries(Object.entries(table[appId]).filter(([, r]) => r.status !== 'revoked'));
