@@ -122,3 +122,53 @@ test('avatars come from the authenticated media of the homeserver with the token
     if (r.url().includes('/thumbnail/') || r.url().includes('/download/')) expect((await r.allHeaders()).authorization).toMatch(/^Bearer /);
   }
 });
+
+test('an upload can be cancelled, a refused one says why beside the composer, and files dropped on the chat are sent', async ({ pageA, makeUser, hs }) => {
+  const alice = await makeUser('alice', { displayname: 'Alice' });
+  const roomId = await createRoom(hs.url, alice, { name: 'Uploads' });
+  await signIn(pageA, hs.url, alice);
+  await openRoom(pageA, roomId);
+  const attach = pageA.getByRole('button', { name: 'Attach file' });
+
+  // Held upload: the button turns into the progress ring, which cancels.
+  let release!: () => void;
+  const held = new Promise<void>((r) => (release = r));
+  await pageA.route('**/_matrix/media/v3/upload**', async (route) => {
+    await held;
+    await route.abort().catch(() => undefined);
+  });
+  const chooser = pageA.waitForEvent('filechooser');
+  await attach.click();
+  await (await chooser).setFiles({ name: 'slow.jpg', mimeType: 'image/jpeg', buffer: jpegOf(32, 32) });
+  const ring = pageA.getByRole('button', { name: /^Cancel upload \(\d+%\)$/ });
+  await expect(ring).toBeVisible();
+  await ring.click();
+  await expect(attach).toBeEnabled();
+  release();
+  await pageA.unroute('**/_matrix/media/v3/upload**');
+
+  // A refused upload: the reason is shown beside the composer until dismissed.
+  await pageA.route('**/_matrix/media/v3/upload**', (route) =>
+    route.fulfill({ status: 413, contentType: 'application/json', body: JSON.stringify({ errcode: 'M_TOO_LARGE', error: 'File is too large' }) }),
+  );
+  const tooBig = pageA.waitForEvent('filechooser');
+  await attach.click();
+  await (await tooBig).setFiles({ name: 'huge.jpg', mimeType: 'image/jpeg', buffer: jpegOf(32, 32) });
+  const notice = pageA.getByTestId('composer').getByRole('alert').filter({ hasText: 'The file could not be sent' });
+  await expect(notice).toBeVisible();
+  await notice.getByRole('button', { name: 'Dismiss' }).click();
+  await expect(notice).toHaveCount(0);
+  await pageA.unroute('**/_matrix/media/v3/upload**');
+
+  // Files dropped on the chat go out like chosen ones.
+  const bytes = jpegOf(40, 30).toString('base64');
+  await pageA.getByTestId('timeline').evaluate((target, b64) => {
+    const data = new DataTransfer();
+    data.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], 'dropped.jpg', { type: 'image/jpeg' }));
+    target.dispatchEvent(new DragEvent('dragover', { dataTransfer: data, bubbles: true, cancelable: true }));
+    target.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, bytes);
+  await expect(pageA.getByTestId('media-thumbnail').filter({ has: pageA.getByRole('img', { name: 'dropped.jpg' }) })).toHaveAttribute('data-state', 'loaded', { timeout: 30_000 });
+  // Nothing was sent for the cancelled or the refused file.
+  await expect(pageA.getByTestId('message-bubble').filter({ hasText: /slow\.jpg|huge\.jpg/ })).toHaveCount(0);
+});
