@@ -88,6 +88,24 @@ describe('recent emoji', () => {
     expect(parseRecentEmoji(null)).toEqual([]);
   });
 
+  it('never throws on a hostile stored list, and what it keeps can be written back', () => {
+    const entry = fc.oneof(fc.tuple(fc.string(), fc.oneof(fc.integer(), fc.double(), fc.anything())), fc.anything());
+    fc.assert(
+      fc.property(fc.oneof(fc.record({ recent_emoji: fc.oneof(fc.array(entry), fc.anything()) }), fc.anything()), fc.string({ minLength: 1, maxLength: 8 }), (content, used) => {
+        const list = parseRecentEmoji(content);
+        expect(new Set(list.map(([e]) => e)).size).toBe(list.length);
+        for (const [emoji, count] of list) {
+          expect(emoji.length).toBeGreaterThan(0);
+          expect(Number.isInteger(count) && count >= 0).toBe(true);
+        }
+        const next = withRecentEmoji(list, used);
+        expect(next.length).toBeLessThanOrEqual(MAX_RECENT_EMOJI);
+        expect(next[0][0]).toBe(used);
+      }),
+      { numRuns: 1_000 },
+    );
+  });
+
   it('shows the most used first, at most the limit, skipping what the dataset does not know', () => {
     const index = buildEmojiIndex(
       ['1F600', '1F431', '1F436'].map((hexcode, order) => ({ hexcode, label: hexcode, unicode: String.fromCodePoint(parseInt(hexcode, 16)), group: 0, order })),
