@@ -12,6 +12,12 @@ export interface AppUpdateTestHooks {
   state(): ReturnType<UpdateGate['store']['getState']>;
 }
 
+declare module '../../../testHooks' {
+  interface VeyraTestHooks {
+    appUpdate?: AppUpdateTestHooks;
+  }
+}
+
 /**
  * Asks the driver at `control` for one step at a time (a long poll), runs it
  * as the body of an async function and posts the outcome back.
