@@ -11,6 +11,7 @@ import {
   permissionStore,
   resetSigningKeyCache,
 } from '../../../system/veyrasys-core';
+import { getBytes } from '../../../system/client/http';
 
 export interface AppsTestHooks {
   registry: typeof installedAppsRegistry;
@@ -19,6 +20,8 @@ export interface AppsTestHooks {
   install(appId: string): Promise<boolean>;
   /** Downloads, verifies and loads a bundle. */
   loadBundle(appId: string): Promise<{ verified: boolean; exports: string[] }>;
+  /** Downloads a bundle, then times its verification and loading on their own (benchmarks). */
+  measureLoad(appId: string): Promise<{ bytes: number; downloadMs: number; afterDownloadMs: number; verified: boolean }>;
   resetSigningKeyCache(): void;
   /** Resolves once the platform's start-up of this page has finished (false before it began). */
   started(): Promise<boolean>;
@@ -36,6 +39,15 @@ export function installAppsTestHooks(): void {
     async loadBundle(appId) {
       const { module, verified } = await loadVeyraSysBundle(appId, getBundleUrl(appId));
       return { verified, exports: Object.keys(module) };
+    },
+    async measureLoad(appId) {
+      const url = getBundleUrl(appId);
+      const t0 = performance.now();
+      const { status, data } = await getBytes(url, { acceptAnyStatus: true });
+      const text = new TextDecoder().decode(data);
+      const t1 = performance.now();
+      const { verified } = await loadVeyraSysBundle(appId, url, {}, { fetchBundle: async () => ({ status, statusText: '', text }) });
+      return { bytes: data.byteLength, downloadMs: t1 - t0, afterDownloadMs: performance.now() - t1, verified };
     },
     resetSigningKeyCache,
     started: async () => {

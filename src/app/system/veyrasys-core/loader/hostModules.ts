@@ -136,16 +136,16 @@ export function resetHostModules(): void {
 
 const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\/]/g, '\\$&');
 
+// One pass over the bundle: the sub-module name comes first in the alternation,
+// so "react/jsx-runtime" is never read as "react".
+const IMPORT_PATTERN = new RegExp(`\\bfrom\\s*['"](${HOST_MODULE_NAMES.map(([name]) => escapeRegExp(name)).join('|')})['"]`, 'g');
+const KIND_OF: ReadonlyMap<string, HostModuleKind> = new Map(HOST_MODULE_NAMES);
+
 /**
  * Binds a bundle's imports of the three library names to the host modules:
  * `from "react"` (either quote at either end, optional white space) becomes
  * `from "<address>"`. Other module names are left alone.
  */
 export function rewriteBundleImports(text: string, urls: Record<HostModuleKind, string>): string {
-  let out = text;
-  for (const [name, kind] of HOST_MODULE_NAMES) {
-    const pattern = new RegExp(`\\bfrom\\s*['"]${escapeRegExp(name)}['"]`, 'g');
-    out = out.replace(pattern, () => `from ${JSON.stringify(urls[kind])}`);
-  }
-  return out;
+  return text.replace(IMPORT_PATTERN, (_match, name: string) => `from ${JSON.stringify(urls[KIND_OF.get(name)!])}`);
 }
