@@ -3,17 +3,22 @@
 #               demo users and open the desktop shell (or serve the web client)
 #   make test   install, build and run every test suite
 #   make bench  run the benchmarks
+#   make package  build the Debian package of the desktop build (build/veyra_<version>_amd64.deb)
 SHELL := /bin/bash
 .DEFAULT_GOAL := help
 
 DEMO_PORT ?= 8008
-# The demo and `make build` point the client at the local homeserver.
-LOCAL_ENV := VEYRA_HOMESERVER_URL=http://127.0.0.1:$(DEMO_PORT) VEYRA_HOMESERVER_SERVER_NAME=localhost
+# The demo and `make build` point the client at the local homeserver, and at
+# the app store and gateway stand-ins of `make run`, trusting the demo store's
+# signing key (tools/app-signing; made on first use).
+LOCAL_ENV := VEYRA_HOMESERVER_URL=http://127.0.0.1:$(DEMO_PORT) VEYRA_HOMESERVER_SERVER_NAME=localhost \
+  VEYRA_STORE_URL=$${VEYRA_STORE_URL:-http://127.0.0.1:8091} VEYRA_GATEWAY_URL=$${VEYRA_GATEWAY_URL:-http://127.0.0.1:8092} \
+  VEYRA_STORE_SIGNING_KEYS=$${VEYRA_STORE_SIGNING_KEYS:-$$(node tools/app-signing/cli.mjs demo-public-key)}
 
-.PHONY: help install build web typecheck shell test run bench clean
+.PHONY: help install build web typecheck shell test run bench package clean
 
 help:
-	@echo "make run | make test | make bench | make build | make clean"
+	@echo "make run | make test | make bench | make build | make package | make clean"
 
 install:
 	@bash tools/install-deps.sh
@@ -45,6 +50,10 @@ run: build
 
 bench: build
 	@bash tools/run-bench.sh
+
+# The desktop build as `make build` made it, as a Debian package.
+package: build
+	@bash tools/package/build-deb.sh
 
 clean:
 	rm -rf dist shell/build test-results .cache/e2e
