@@ -128,12 +128,45 @@ async function seed(hs, creds) {
   writeFileSync(marker, new Date().toISOString());
 }
 
+// The app store and gateway stand-ins, on the loopback addresses the client
+// was built against (the Makefile's LOCAL_ENV); the store signs with the demo
+// key whose public half that build trusts.
+async function appServices(hs) {
+  const portOf = (url, fallback) => {
+    try {
+      return Number(new URL(url).port) || fallback;
+    } catch {
+      return fallback;
+    }
+  };
+  const storePort = portOf(process.env.VEYRA_STORE_URL, 8091);
+  const gatewayPort = portOf(process.env.VEYRA_GATEWAY_URL, 8092);
+  const started = [];
+  if (await portIsFree(storePort)) {
+    const { startAppStore } = await import('./app-store/app-store.mjs');
+    const { demoSigningKey } = await import('./app-signing/cli.mjs');
+    const store = await startAppStore({ port: storePort, key: demoSigningKey() });
+    cleanups.push(() => store.close());
+    started.push(`App store:   ${store.url}  (${store.appIds.length} signed apps)`);
+  } else {
+    console.warn(`[demo] port ${storePort} is in use; the Apps section will not reach the demo store`);
+  }
+  if (await portIsFree(gatewayPort)) {
+    const { startAppGateway } = await import('./app-gateway/app-gateway.mjs');
+    const gateway = await startAppGateway({ port: gatewayPort, homeserverUrl: hs.url });
+    cleanups.push(() => gateway.close());
+    started.push(`App gateway: ${gateway.url}  (loopback targets only)`);
+  }
+  return started;
+}
+
 async function main() {
   const calls = await callServices();
   const hs = await homeserver(calls?.synapseConfig);
-  calls?.setHomeserverUrl(hs.url);
+  await calls?.attachHomeserver(hs).catch((err) => console.warn(`[demo] conferences are unavailable: ${err.message}`));
   const creds = credentials();
   await seed(hs, creds);
+  const apps = await appServices(hs);
 
   const shellBin = join(ROOT, 'shell/build/veyra');
   const hasDisplay = Boolean(process.env.DISPLAY || process.env.WAYLAND_DISPLAY);
@@ -141,6 +174,7 @@ async function main() {
   console.log(`Homeserver:  ${hs.url}  (server name "localhost")`);
   console.log(`Demo users:  alice / ${creds.alice}`);
   console.log(`             bob   / ${creds.bob}`);
+  for (const line of apps) console.log(line);
   if (hasDisplay && existsSync(shellBin)) {
     // The local shell build checks for updates at this loopback stand-in
     // (see the Makefile's shell target); it publishes nothing, so the
