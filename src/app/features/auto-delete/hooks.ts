@@ -1,4 +1,4 @@
-import { useCallback, useSyncExternalStore } from 'react';
+import { useCallback, useRef, useSyncExternalStore } from 'react';
 import { RoomStateEvent, type MatrixEvent, type Room } from 'matrix-js-sdk';
 import { isEffectiveDMRoom } from '../../system/matrix';
 import { roomPowerFacts, type RoomPowerFacts } from '../room-settings';
@@ -18,11 +18,12 @@ function useRoomStateValue<T>(room: Room, types: readonly string[], read: () => 
     },
     [room, key],
   );
-  let cached: { value: T } | undefined;
+  // The same value object while nothing it holds changed: the store must not see a new snapshot on every read.
+  const cached = useRef<{ value: T } | undefined>(undefined);
   return useSyncExternalStore(subscribe, () => {
     const value = read();
-    if (cached && same(cached.value, value)) return cached.value;
-    cached = { value };
+    if (cached.current && same(cached.current.value, value)) return cached.current.value;
+    cached.current = { value };
     return value;
   });
 }

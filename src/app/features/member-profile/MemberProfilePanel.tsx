@@ -1,4 +1,4 @@
-import { useState, useSyncExternalStore } from 'react';
+import { useCallback, useRef, useState, useSyncExternalStore } from 'react';
 import { ClientEvent, EventType, RoomStateEvent, type MatrixClient, type MatrixEvent } from 'matrix-js-sdk';
 import { Ban, MessageCircle, Shield, UserMinus, UserX } from 'lucide-react';
 import { avatarUrlFromMxc, useRoomSignal } from '../../entities/room';
@@ -13,18 +13,25 @@ import './MemberProfile.css';
 
 const STATE_EVENTS = [RoomStateEvent.Events, RoomStateEvent.Members] as const;
 
-/** The user's ignored list, following its account data. */
+/** The user's ignored list, following its account data (the same array while it does not change). */
 function useIgnoredUsers(client: MatrixClient): readonly string[] {
-  return useSyncExternalStore(
-    (listener) => {
+  const cache = useRef<{ key: string; list: readonly string[] }>({ key: '', list: [] });
+  const subscribe = useCallback(
+    (listener: () => void) => {
       const onData = (event: MatrixEvent) => {
         if (event.getType() === EventType.IgnoredUserList) listener();
       };
       client.on(ClientEvent.AccountData, onData);
       return () => void client.removeListener(ClientEvent.AccountData, onData);
     },
-    () => client.getIgnoredUsers(),
+    [client],
   );
+  return useSyncExternalStore(subscribe, () => {
+    const list = client.getIgnoredUsers();
+    const key = list.join('\n');
+    if (key !== cache.current.key) cache.current = { key, list };
+    return cache.current.list;
+  });
 }
 
 export interface MemberProfilePanelProps {
