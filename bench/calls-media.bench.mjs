@@ -59,7 +59,7 @@ async function openRoom(page, roomId) {
 
 const services = await startCallServices({ dataDir: join(root, '.cache/bench/calls-services'), log: () => undefined });
 const hs = await startHomeserver({ port: 0, dataDir: join(root, '.cache/bench/calls-hs'), fresh: true, extraConfig: services.synapseConfig });
-services.setHomeserverUrl(hs.url);
+await services.attachHomeserver(hs);
 let web;
 let browser;
 try {

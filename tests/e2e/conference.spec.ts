@@ -168,3 +168,20 @@ test('a second device of the same user joins beside the first and leaves without
   await expect.poll(devices).toEqual([laptop.deviceId]);
   await expect(panel(pageA)).toBeVisible();
 });
+
+test('the token service mints only for users the homeserver confirms and who are joined to the room', async ({ makeUser, callStack }) => {
+  const hs = callStack.hs.url;
+  const alice = await makeUser('alice');
+  const mallory = await makeUser('mallory');
+  const roomId = await createRoom(hs, alice, { name: 'Private' });
+  const openid = async (user: TestUser) =>
+    (await hsRequest(hs, user, 'POST', `/_matrix/client/v3/user/${enc(user.userId)}/openid/request_token`, {})).body;
+  const exchange = (token: unknown) =>
+    fetch(`${callStack.services.token.url}/sfu/get`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ room: roomId, openid_token: token, device_id: 'DEV' }) });
+
+  const ok = await exchange(await openid(alice));
+  expect(ok.status).toBe(200);
+  expect(await ok.json()).toMatchObject({ url: callStack.services.livekit.url, jwt: expect.any(String) });
+  expect((await exchange(await openid(mallory))).status).toBe(403);
+  expect((await exchange({ access_token: 'made-up', token_type: 'Bearer', matrix_server_name: 'localhost', expires_in: 3600 })).status).toBe(401);
+});

@@ -1,9 +1,10 @@
 // The LiveKit token service (MatrixRTC's JWT exchange): a client posts
 // {room, openid_token, device_id} to "/sfu/get"; the OpenID token is checked
 // with the one homeserver this service serves (its federation userinfo
-// endpoint), and only a confirmed user gets a LiveKit token for the SFU room
-// of that Matrix room. The OpenID token proves who the user is and grants
-// nothing else; it is never logged or kept.
+// endpoint), the user must be joined to the room (asked with the service's
+// own homeserver admin token), and only then is a LiveKit token minted for
+// the SFU room of that Matrix room. The OpenID token proves who the user is
+// and grants nothing else; it is never logged or kept.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
 import { AccessToken } from 'livekit-server-sdk';
@@ -41,9 +42,24 @@ export function parseExchangeRequest(body, serverName) {
  * OpenID tokens are checked; `serverName` the Matrix server name they must
  * carry; `livekit` {url, apiKey, apiSecret} the SFU the tokens are for.
  */
-export async function startRtcTokenService({ port = 0, host = '127.0.0.1', homeserverUrl = null, serverName = 'localhost', livekit, log = (line) => console.log(line) }) {
+export async function startRtcTokenService({ port = 0, host = '127.0.0.1', homeserverUrl = null, serverName = 'localhost', adminToken = null, livekit, log = (line) => console.log(line) }) {
   let hsUrl = homeserverUrl ? homeserverUrl.replace(/\/+$/, '') : null;
+  let membershipToken = adminToken;
   const requests = [];
+
+  /** Whether the user is joined to the room; null when the homeserver cannot tell. */
+  async function isJoined(userId, roomId) {
+    if (!hsUrl || !membershipToken) return null;
+    const res = await fetch(`${hsUrl}/_synapse/admin/v1/rooms/${encodeURIComponent(roomId)}/members`, {
+      headers: { authorization: `Bearer ${membershipToken}` },
+      signal: AbortSignal.timeout(USERINFO_TIMEOUT_MS),
+      redirect: 'error',
+    });
+    if (res.status === 404 || res.status === 400) return false;
+    if (!res.ok) return null;
+    const body = await res.json().catch(() => null);
+    return Array.isArray(body?.members) ? body.members.includes(userId) : null;
+  }
 
   async function confirmUser(accessToken) {
     if (!hsUrl) return null;
@@ -118,6 +134,22 @@ export async function startRtcTokenService({ port = 0, host = '127.0.0.1', homes
         answer(res, 401, { errcode: 'M_UNAUTHORIZED', error: 'the homeserver did not confirm the OpenID token' });
         return;
       }
+      let joined = null;
+      try {
+        joined = await isJoined(userId, parsed.room);
+      } catch (err) {
+        log(`[rtc-token] room membership could not be checked: ${err instanceof Error ? err.message : String(err)}`);
+      }
+      if (joined === null) {
+        requests.push({ ok: false, reason: 'membership unknown' });
+        answer(res, 502, { errcode: 'M_UNKNOWN', error: 'room membership could not be checked' });
+        return;
+      }
+      if (!joined) {
+        requests.push({ ok: false, reason: 'not a member', userId });
+        answer(res, 403, { errcode: 'M_FORBIDDEN', error: 'not a member of the room' });
+        return;
+      }
       const room = sfuRoomName(parsed.room);
       const token = new AccessToken(livekit.apiKey, livekit.apiSecret, { identity: `${userId}:${parsed.deviceId}`, name: userId, ttl: TOKEN_TTL });
       token.addGrant({ roomJoin: true, room, canPublish: true, canSubscribe: true, canPublishData: true });
@@ -139,6 +171,10 @@ export async function startRtcTokenService({ port = 0, host = '127.0.0.1', homes
     requests,
     setHomeserverUrl(next) {
       hsUrl = next.replace(/\/+$/, '');
+    },
+    /** The homeserver admin token that room membership is checked with. */
+    setAdminToken(token) {
+      membershipToken = token;
     },
     close() {
       return new Promise((r) => {

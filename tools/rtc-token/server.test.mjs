@@ -8,8 +8,17 @@ const GOOD = 'good-openid-token';
 
 // Stands in for the homeserver's federation userinfo endpoint.
 let userinfoAsked = [];
+const ADMIN = 'service-admin-token';
 const homeserver = createServer((req, res) => {
   const url = new URL(req.url, 'http://hs');
+  const members = /^\/_synapse\/admin\/v1\/rooms\/([^/]+)\/members$/.exec(url.pathname);
+  if (members) {
+    if (req.headers.authorization !== `Bearer ${ADMIN}`) return void res.writeHead(401).end('{}');
+    const roomId = decodeURIComponent(members[1]);
+    if (roomId === '!unknown:localhost') return void res.writeHead(404).end('{}');
+    const joined = roomId === '!room:localhost' || roomId.startsWith('!Dz4') ? ['@alice:localhost'] : ['@bob:localhost'];
+    return void res.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify({ members: joined, total: joined.length }));
+  }
   userinfoAsked.push(url.pathname);
   const token = url.searchParams.get('access_token');
   if (url.pathname === '/_matrix/federation/v1/openid/userinfo' && token === GOOD) {
@@ -29,6 +38,7 @@ beforeAll(async () => {
   service = await startRtcTokenService({
     homeserverUrl: `http://127.0.0.1:${homeserver.address().port}`,
     serverName: 'localhost',
+    adminToken: ADMIN,
     livekit: LIVEKIT,
     log: (line) => logged.push(line),
   });
@@ -65,6 +75,8 @@ describe('token service', () => {
     ['a token the homeserver does not confirm', request({ openid_token: { access_token: 'stolen', matrix_server_name: 'localhost' } }), 401, true],
     ['a user of another server', request({ openid_token: { access_token: 'foreign-user', matrix_server_name: 'localhost' } }), 401, true],
     ['a token of another homeserver (never asked)', request({ openid_token: { access_token: GOOD, matrix_server_name: 'evil.example' } }), 403, false],
+    ['a user not joined to the room', request({ room: '!others:localhost' }), 403, true],
+    ['a room the homeserver does not know', request({ room: '!unknown:localhost' }), 403, true],
     ['no token', request({ openid_token: null }), 400, false],
     ['a bad room id', request({ room: 'not-a-room' }), 400, false],
     ['a device id with spaces', request({ device_id: 'A B' }), 400, false],
@@ -76,6 +88,15 @@ describe('token service', () => {
     expect(res.status).toBe(status);
     expect(await res.json()).not.toHaveProperty('jwt');
     expect(userinfoAsked.length > 0).toBe(asksHomeserver);
+  });
+
+  it('refuses everyone while room membership cannot be checked', async () => {
+    service.setAdminToken(null);
+    try {
+      expect((await post(request())).status).toBe(502);
+    } finally {
+      service.setAdminToken(ADMIN);
+    }
   });
 
   it('never writes an OpenID token to its log or its request record', async () => {
