@@ -2,6 +2,10 @@
 // what failed before. One restore per client runs at a time, and a client
 // that restored once only re-decrypts on later calls.
 import type { EventTimeline, MatrixClient } from 'matrix-js-sdk';
+import { restoreKeyBackupInSlices, yieldToMain } from './slicedBackupRestore';
+
+/** Events asked to decrypt again per turn of the page. */
+export const REDECRYPT_SLICE = 10;
 
 interface RestoreRecord {
   running?: Promise<void>;
@@ -10,18 +14,25 @@ interface RestoreRecord {
 
 const restores = new WeakMap<MatrixClient, RestoreRecord>();
 
-/** Asks every encrypted event of `timeline`, newest first, to retry its decryption. */
-export async function decryptAllTimelineEvent(client: MatrixClient, timeline: EventTimeline): Promise<void> {
+/**
+ * Asks every encrypted event of `timeline` that failed, newest first, to
+ * retry its decryption; a few at a time, with a turn for the page between.
+ */
+export async function decryptAllTimelineEvent(client: MatrixClient, timeline: EventTimeline, pause: () => Promise<void> = yieldToMain): Promise<void> {
   const crypto = client.getCrypto();
-  const events = timeline.getEvents().filter((ev) => ev.isEncrypted()).reverse();
-  await Promise.all(
-    events.map(async (ev) => {
-      if (ev.isDecryptionFailure() || ev.getType() === 'm.room.encrypted') {
+  const events = timeline
+    .getEvents()
+    .filter((ev) => ev.isEncrypted() && (ev.isDecryptionFailure() || ev.getType() === 'm.room.encrypted'))
+    .reverse();
+  for (let i = 0; i < events.length; i += REDECRYPT_SLICE) {
+    if (i > 0) await pause();
+    await Promise.all(
+      events.slice(i, i + REDECRYPT_SLICE).map(async (ev) => {
         if (crypto) await ev.attemptDecryption(crypto as never, { isRetry: true });
         else await client.decryptEventIfNeeded(ev, { isRetry: true });
-      }
-    }),
-  );
+      }),
+    );
+  }
 }
 
 /** Every timeline of every room known to the client decrypts again; failures are ignored. */
@@ -56,7 +67,7 @@ export function restoreSessionBackupAndDecrypt(client: MatrixClient): Promise<vo
     }
     const key = await crypto.getSessionBackupPrivateKey();
     if (!key) return;
-    await crypto.restoreKeyBackup();
+    await restoreKeyBackupInSlices(client, crypto);
     await decryptAllRoomsEvents(client);
     current.completed = true;
   })().finally(() => {
