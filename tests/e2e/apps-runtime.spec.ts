@@ -3,6 +3,7 @@
 // secrets in the secure store.
 import type { Page } from '@playwright/test';
 import { test, expect } from './fixtures/test';
+import { hsRequest } from './fixtures/api';
 import { signIn } from './fixtures/session';
 import { expectAccessible, keepScreenshot } from './fixtures/screens';
 import { installByHook, installedRow, openAppsSection, openInstalledApp, openProbe, waitForAppPlatform, withProbe, type WithAppsHooks } from './appsHelpers';
@@ -151,6 +152,12 @@ test('the notes app keeps a secret in the secure store across reloads, encrypted
   await pageA.getByLabel('New note').fill('the launch code is 1234');
   await pageA.getByRole('button', { name: 'Add note' }).click();
   await expect(pageA.getByRole('list', { name: 'Notes' })).toContainText('the launch code is 1234');
+  // Before the notes app loaded, its private encrypted room was made.
+  const vault = await hsRequest<{ roomId?: string }>(hs.url, alice, 'GET', `/_matrix/client/v3/user/${encodeURIComponent(alice.userId)}/account_data/veyrasys.notes.vault.v1`);
+  expect(vault.body.roomId).toMatch(/^!/);
+  const state = await hsRequest<Array<{ type: string; content: Record<string, unknown> }>>(hs.url, alice, 'GET', `/_matrix/client/v3/rooms/${encodeURIComponent(vault.body.roomId!)}/state`);
+  expect(state.body.find((e) => e.type === 'm.room.encryption')?.content.algorithm).toBe('m.megolm.v1.aes-sha2');
+  expect(state.body.find((e) => e.type === 'm.room.name')?.content.name).toBe('Notes Vault');
   await keepScreenshot(pageA, 'apps-notes');
   await expectAccessible(pageA);
 

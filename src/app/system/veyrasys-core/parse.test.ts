@@ -1,6 +1,9 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { isValidBundleId } from './config';
+import { parsePayload } from './crypto/secureStore';
+import { translateAppKey } from './host/appI18n';
+import { parseVaultPointer } from './notesVault';
 import {
   normalizeIconUrl,
   parseAppList,
@@ -144,6 +147,19 @@ describe('parsers of outside input never throw and keep their promises', () => {
         expect(parsed!.pinnedAppIds.every(isValidBundleId)).toBe(true);
         const web = parseInstalledWebAppsData({ webapps: { w: webapps, __proto__: webapps } });
         if (web) expect(Object.getPrototypeOf(web.webapps)).toBe(Object.prototype);
+      }),
+    );
+  });
+
+  it('app translations from the store, secure-store payloads and the notes vault pointer', () => {
+    fc.assert(
+      fc.property(anything, fc.string(), fc.dictionary(fc.string(), anything), (input, key, params) => {
+        const translations = typeof input === 'object' && input !== null && !Array.isArray(input) ? (input as Record<string, unknown>) : null;
+        expect(typeof translateAppKey(translations, key, params)).toBe('string');
+        const payload = parsePayload(typeof input === 'string' ? input : JSON.stringify(input) ?? '');
+        if (payload) expect(typeof payload.value).toBe('string');
+        const room = parseVaultPointer(input);
+        if (room !== null) expect(room).not.toBe('');
       }),
     );
   });
