@@ -25,7 +25,6 @@ import { GENERIC_LOAD_ERROR, INVALID_ID_ERROR, NO_COMPONENT_ERROR, pickComponent
 
 const log = createLogger('VeyraSys Runtime');
 
-// eslint-disable-next-line @typescript-eslint/no-explicit-any
 export type AppComponent = ComponentType<any>;
 
 export interface AppInstanceState {
@@ -106,8 +105,7 @@ export function useAppInstance(appId: string, client: MatrixClient | null, onVer
     return () => {
       current = false;
     };
-    // onVerificationComplete is read at the moment it is called, not a reason to load again.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // onVerificationComplete is read when it is called; a new one is no reason to load again.
   }, [appId, client, attempt]);
 
   return { state, retry };

@@ -58,7 +58,7 @@ export function InstallDialog({ app, onClose, onInstalled }: InstallDialogProps)
         <p className="vy-install__developer">
           {t('apps.developer')}: {app.author}
         </p>
-        {failed && <Notice tone="danger">{t('apps.install_failed', { error: app.name })}</Notice>}
+        {failed && <Notice tone="danger">{t('apps.install_failed', { name: app.name })}</Notice>}
       </div>
     </Dialog>
   );

@@ -26,7 +26,7 @@ function AppRow({ app, pinned, selected, onOpen }: { app: InstalledApp; pinned: 
   const remove = async () => {
     setMenuOpen(false);
     setError(null);
-    if (!(await uninstallApp(app.id))) setError(t('apps.uninstall_failed', { error: app.name }));
+    if (!(await uninstallApp(app.id))) setError(t('apps.uninstall_failed', { name: app.name }));
   };
 
   return (
