@@ -120,6 +120,8 @@ test('device B restores history with the key as printed; a malformed key and ano
   await expect(bubble(pageB, 'written before device B existed')).toBeVisible({ timeout: 60_000 });
   await expect(form).toBeHidden();
   await expect(pageB.getByTestId('decryption-banner')).toHaveCount(0);
+  // The backed-up keys were decrypted off the main thread.
+  expect(await pageB.evaluate(() => performance.getEntriesByType('resource').some((e) => e.name.includes('backupDecrypt.worker')))).toBe(true);
 
   // B is now cross-signed by the identity A made.
   await expect

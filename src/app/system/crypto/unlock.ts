@@ -81,13 +81,16 @@ export async function applyRecoveryKey(client: MatrixClient, checked: CheckedRec
   const crypto = client.getCrypto();
   if (!crypto) throw new RecoveryError('no_crypto');
   storePrivateKey(checked.keyId, checked.bytes);
-  await importCrossSigning(crypto);
-  // The default key exists, so this only stores secrets this device holds and secret storage lacks.
-  await crypto.bootstrapSecretStorage({});
-  try {
-    await restoreSessionBackupAndDecrypt(client);
-  } catch (error) {
+  // The restore needs only the cached key, so it runs beside the cross-signing import.
+  const restoring = restoreSessionBackupAndDecrypt(client).catch((error: unknown) => {
     console.info('No backup key found in secret storage, skipping backup restore', error instanceof Error ? error.name : '');
+  });
+  try {
+    await importCrossSigning(crypto);
+    // The default key exists, so this only stores secrets this device holds and secret storage lacks.
+    await crypto.bootstrapSecretStorage({});
+  } finally {
+    await restoring;
   }
 }
 
