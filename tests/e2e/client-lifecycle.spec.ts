@@ -3,6 +3,7 @@
 // cache, a session the server ends, and the crypto engine across accounts.
 import type { Page, Route } from '@playwright/test';
 import { test, expect } from './fixtures/test';
+import { expectAccessible, keepScreenshot } from './fixtures/screens';
 import { api, hsRequest } from './fixtures/api';
 import { loginViaApi, logoutFromMessenger, openMessenger, signIn, storageSnapshot, storeSession, waitForMessenger } from './fixtures/session';
 
@@ -66,7 +67,7 @@ test.describe('messenger route', () => {
     expect(new URL(page.url()).pathname).toBe('/im');
   });
 
-  test('the splash moves on to "Establishing encrypted channels" and "Syncing your data" while the start takes long', async ({ page, makeUser }) => {
+  test('the splash moves on to "Establishing encrypted channels" and "Syncing your data", then says what a long start waits for', async ({ page, makeUser }) => {
     const user = await makeUser('slow');
     const session = await loginViaApi(process.env.E2E_HS_URL!, user);
     await storeSession(page, session);
@@ -76,6 +77,14 @@ test.describe('messenger route', () => {
     await expect(status).toHaveText('Starting secure session');
     await expect(status).toHaveText('Establishing encrypted channels', { timeout: 7000 });
     await expect(status).toHaveText('Syncing your data', { timeout: 7000 });
+    // A start that keeps waiting says what for and what can be done, instead of spinning on.
+    const slow = page.getByTestId('client-slow-start');
+    await expect(slow).toContainText('Veyra is taking longer than usual to start.', { timeout: 15_000 });
+    await expect(slow).toContainText('It is waiting for the server.');
+    await expect(slow.getByRole('button', { name: 'Reload' })).toBeVisible();
+    await expect(slow.getByRole('button', { name: 'Logout' })).toBeVisible();
+    await keepScreenshot(page, 'splash-slow-start');
+    await expectAccessible(page);
     release();
     await waitForMessenger(page);
   });

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import type { Browser, Page } from '@playwright/test';
 import { startHomeserver, type StartedHomeserver } from '../../tools/homeserver/homeserver.mjs';
 import { startRecordingProxy } from '../../tools/recording-proxy/recordingProxy.mjs';
-import { test, expect } from './fixtures/test';
+import { test, expect, recordConsole, saveConsoles } from './fixtures/test';
 import { api } from './fixtures/api';
 import { joinRoom, sendText } from './fixtures/rooms';
 import { createUser, E2E_CACHE, uniqueName } from './fixtures/stack';
@@ -65,11 +65,12 @@ test.describe('token refresh', () => {
   test('two tabs of one profile past expiry: one refresh per rotation, both keep syncing, a reload uses the stored pair', async ({
     browser,
     webUrl,
-  }) => {
+  }, testInfo) => {
     test.setTimeout(240_000);
     const hs = await dedicatedHomeserver('refresh', { extraConfig: { refreshable_access_token_lifetime: '20s' } });
     const proxy = await startRecordingProxy({ target: hs.url, recordBodies: (path) => path.endsWith('/refresh') });
     const context = await browser.newContext({ baseURL: webUrl });
+    let tabs: Record<string, Page> = {};
     try {
       const user = await createUser(hs, 'rotating');
       const friend = await createUser(hs, 'friend');
@@ -81,6 +82,9 @@ test.describe('token refresh', () => {
       expect(session.refreshToken).toBeTruthy();
       expect(session.expiresInMs).toBeLessThanOrEqual(20_000);
       const [tabA, tabB] = [await context.newPage(), await context.newPage()];
+      recordConsole(tabA);
+      recordConsole(tabB);
+      tabs = { tabA, tabB };
       await storeSession(tabA, session);
       await openMessenger(tabA);
       await openMessenger(tabB);
@@ -123,6 +127,9 @@ test.describe('token refresh', () => {
       const allSent = after.map((r) => (r.body as { refresh_token?: string }).refresh_token);
       expect(new Set(allSent).size).toBe(allSent.length);
       for (const tab of [tabA, tabB]) expect(new URL(tab.url()).pathname).toBe('/im');
+    } catch (error) {
+      saveConsoles(testInfo, tabs);
+      throw error;
     } finally {
       await context.close();
       await proxy.close();

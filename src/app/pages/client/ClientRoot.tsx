@@ -8,7 +8,7 @@ import { setLoginPageHref } from '../../system/client/lifecycle/loginPage';
 import { isTeardownStarted, subscribeTeardown } from '../../system/client/lifecycle/logout';
 import { cryptoEngineLoadFailed } from '../../system/crypto/cryptoEngine';
 import type { ClientRootController } from './clientRootController';
-import { clientRootView } from './clientRootController';
+import { clientRootView, slowStartReason } from './clientRootController';
 import { LoadingSplash } from './LoadingSplash';
 import { pageClientRoot } from './pageClientRoot';
 import { StartupFailure } from './StartupFailure';
@@ -54,6 +54,6 @@ export function ClientRoot({ children, controller = pageClientRoot() }: { childr
     case 'no-session':
       return <LoadingSplash client={null} />;
     default:
-      return <LoadingSplash client={view.client} />;
+      return <LoadingSplash client={view.client} slowReason={slowStartReason(state)} />;
   }
 }

@@ -34,6 +34,17 @@ describe('loading splash', () => {
     expect(status.textContent).toBe('Syncing your data');
   });
 
+  it('says what a long start waits for, with Reload and Logout, instead of spinning on', () => {
+    vi.useFakeTimers();
+    render(<LoadingSplash client={null} slowReason="local-database" />);
+    expect(screen.queryByTestId('client-slow-start')).toBeNull();
+    act(() => void vi.advanceTimersByTime(20_000));
+    const notice = screen.getByTestId('client-slow-start');
+    expect(notice.textContent).toContain('Veyra is taking longer than usual to start.');
+    expect(notice.textContent).toContain('If Veyra is open in another tab or window, close it there and reload this one.');
+    expect([...notice.querySelectorAll('button')].map((b) => b.textContent)).toEqual(['Reload', 'Logout']);
+  });
+
   it('offers "Clear Cache and Reload" only once the client exists', () => {
     const { rerender } = render(<LoadingSplash client={null} />);
     fireEvent.click(screen.getByRole('button', { name: 'More' }));

@@ -2,9 +2,10 @@ import { MoreHorizontal } from 'lucide-react';
 import type { MatrixClient } from 'matrix-js-sdk';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from '../../shared/i18n';
-import { IconButton, Menu, MenuItem, SplashScreen } from '../../shared/ui';
+import { Button, IconButton, Menu, MenuItem, SplashScreen } from '../../shared/ui';
 import { clearCacheAndReload, clearLoginData, logoutClient } from '../../system/client/lifecycle/logout';
 import { createLogger } from '../../system/observability/logger';
+import { SLOW_START_MS, type SlowStartReason } from './clientRootController';
 
 const log = createLogger('ClientRoot');
 
@@ -52,13 +53,55 @@ function SplashOptions({ client }: { client: MatrixClient | null }) {
   );
 }
 
+/** The explanation a long start shows, by what it waits for. */
+export const SLOW_START_TEXT_KEYS: Readonly<Record<SlowStartReason, string>> = {
+  'local-database': 'common.slow_start_local_database',
+  encryption: 'common.slow_start_encryption',
+  server: 'common.slow_start_server',
+  'server-unreachable': 'common.slow_start_server_unreachable',
+};
+
+function useElapsedPast(ms: number): boolean {
+  const [past, setPast] = useState(false);
+  useEffect(() => {
+    const timer = setTimeout(() => setPast(true), ms);
+    return () => clearTimeout(timer);
+  }, [ms]);
+  return past;
+}
+
+/** Says what a long start waits for and what the user can do about it, instead of spinning on in silence. */
+function SlowStartNotice({ reason, client }: { reason: SlowStartReason; client: MatrixClient | null }) {
+  const { t } = useTranslation();
+  return (
+    <div className="vy-splash__slow" role="alert" data-testid="client-slow-start">
+      <p className="vy-splash__slow-title">{t('common.slow_start_title')}</p>
+      <p className="vy-splash__slow-text">{t(SLOW_START_TEXT_KEYS[reason])}</p>
+      <div className="vy-splash__slow-actions">
+        <Button variant="primary" onClick={() => window.location.reload()}>
+          {t('common.reload')}
+        </Button>
+        <Button
+          variant="ghost"
+          onClick={() => (client ? logoutClient(client) : clearLoginData()).catch((error: unknown) => log.error('Logout failed:', error))}
+        >
+          {t('common.logout')}
+        </Button>
+      </div>
+    </div>
+  );
+}
+
 /** The splash while the client starts, with the options menu in the corner. */
-export function LoadingSplash({ client }: { client: MatrixClient | null }) {
+export function LoadingSplash({ client, slowReason = null }: { client: MatrixClient | null; slowReason?: SlowStartReason | null }) {
   const { t } = useTranslation();
   const key = useSplashMessageKey();
+  const slow = useElapsedPast(SLOW_START_MS);
   return (
     <div data-testid="client-loading" style={{ height: '100%' }}>
-      <SplashScreen message={t(key)} messageDelayMs={SPLASH_MESSAGE_FADE_IN_MS} corner={<SplashOptions client={client} />} />
+      <SplashScreen message={t(key)} messageDelayMs={SPLASH_MESSAGE_FADE_IN_MS} corner={<SplashOptions client={client} />}>
+        {slow && slowReason && <SlowStartNotice reason={slowReason} client={client} />}
+      </SplashScreen>
     </div>
   );
 }

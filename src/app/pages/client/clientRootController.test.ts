@@ -2,7 +2,7 @@ import { EventEmitter } from 'node:events';
 import { ClientEvent, SyncState, type MatrixClient } from 'matrix-js-sdk';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../../system/session/session';
-import { ClientRootController, clientRootView, type ClientRootOps } from './clientRootController';
+import { ClientRootController, INITIAL_CLIENT_ROOT_STATE, clientRootView, slowStartReason, type ClientRootOps, type ClientRootState } from './clientRootController';
 
 const SESSION: Session = { baseUrl: 'https://hs.example', userId: '@me:hs.example', deviceId: 'D', accessToken: 'a' };
 const VERSIONS = { versions: ['v1.11'], unstableFeatures: {} };
@@ -141,5 +141,24 @@ describe('messenger route start-up', () => {
     controller.begin();
     await settle();
     expect(view()).toMatchObject({ kind: 'ready', client });
+  });
+});
+
+describe('what a long start waits for', () => {
+  const session = { baseUrl: 'https://hs', userId: '@a:hs', deviceId: 'D', accessToken: 't' };
+  const client = {} as never;
+  const base: ClientRootState = { ...INITIAL_CLIENT_ROOT_STATE, session };
+  it.each<[string, Partial<ClientRootState>, ReturnType<typeof slowStartReason>]>([
+    ['reading the session', { session: undefined }, 'local-database'],
+    ['no session: the login page comes', { session: null }, null],
+    ['opening the sync store', { creation: { status: 'pending' }, creationStage: 'stores' }, 'local-database'],
+    ['starting the crypto engine', { creation: { status: 'pending' }, creationStage: 'crypto' }, 'encryption'],
+    ['the versions check', { versions: { status: 'pending' }, creation: { status: 'done', value: client } }, 'server'],
+    ['the first sync', { creation: { status: 'done', value: client }, start: { status: 'done', value: true } }, 'server'],
+    ['the first sync failing and retried', { creation: { status: 'done', value: client }, syncRetrying: true }, 'server-unreachable'],
+    ['synced', { creation: { status: 'done', value: client }, synced: true }, null],
+    ['a failure dialog shows', { creation: { status: 'failed', error: new Error('x') } }, null],
+  ])('%s', (_name, patch, reason) => {
+    expect(slowStartReason({ ...base, ...patch })).toBe(reason);
   });
 });

@@ -6,6 +6,7 @@ import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { ServerVersions } from '../../system/client/serverInfo';
 import { NO_SERVER_VERSIONS } from '../../system/client/serverInfo';
 import { syncReadiness } from '../../system/client/lifecycle/clientEvents';
+import type { CreationStage } from '../../system/client/lifecycle/initClient';
 import { createLogger } from '../../system/observability/logger';
 import type { Session } from '../../system/session/session';
 
@@ -21,6 +22,10 @@ export interface ClientRootState {
   start: Step<true>;
   /** The first sync is prepared (or went to the error state): the splash can go. */
   synced: boolean;
+  /** The slow step of the client's creation under way. */
+  creationStage: CreationStage | null;
+  /** The first sync failed at least once and is being tried again. */
+  syncRetrying: boolean;
 }
 
 export type FailedStage = 'versions' | 'create' | 'start';
@@ -34,7 +39,35 @@ export type ClientRootView =
 const idle = { status: 'idle' } as const;
 const pending = { status: 'pending' } as const;
 
-export const INITIAL_CLIENT_ROOT_STATE: ClientRootState = { session: undefined, versions: idle, creation: idle, start: idle, synced: false };
+export const INITIAL_CLIENT_ROOT_STATE: ClientRootState = {
+  session: undefined,
+  versions: idle,
+  creation: idle,
+  start: idle,
+  synced: false,
+  creationStage: null,
+  syncRetrying: false,
+};
+
+/** How long the splash waits before it says what a start is waiting for. */
+export const SLOW_START_MS = 20_000;
+
+/** What a start that takes long is waiting for. */
+export type SlowStartReason = 'local-database' | 'encryption' | 'server' | 'server-unreachable';
+
+/**
+ * Why the start is still on its way, or null when nothing is pending (the
+ * splash is about to go, or a failure dialog shows). The local stores and the
+ * encryption engine are what another tab of the same profile can hold up;
+ * everything else waits for the server.
+ */
+export function slowStartReason(state: ClientRootState): SlowStartReason | null {
+  if (state.session === null || state.synced) return null;
+  if (state.versions.status === 'failed' || state.creation.status === 'failed' || state.start.status === 'failed') return null;
+  if (state.creation.status === 'pending') return state.creationStage === 'stores' ? 'local-database' : state.creationStage === 'crypto' ? 'encryption' : 'local-database';
+  if (state.session === undefined) return 'local-database';
+  return state.syncRetrying ? 'server-unreachable' : 'server';
+}
 
 const clientOf = (state: ClientRootState): MatrixClient | null => (state.creation.status === 'done' ? state.creation.value : null);
 
@@ -52,7 +85,7 @@ export function clientRootView(state: ClientRootState): ClientRootView {
 export interface ClientRootOps {
   loadSession(): Promise<Session | null>;
   checkVersions(baseUrl: string): Promise<ServerVersions>;
-  initClient(session: Session): Promise<MatrixClient>;
+  initClient(session: Session, onStage: (stage: CreationStage) => void): Promise<MatrixClient>;
   startClient(client: MatrixClient): Promise<void>;
   /** Right after creation: listeners that live as long as the client. */
   onClientCreated?(client: MatrixClient): void;
@@ -133,7 +166,7 @@ export class ClientRootController {
     this.patch({ creation: pending });
     let client: MatrixClient;
     try {
-      client = await this.ops.initClient(session);
+      client = await this.ops.initClient(session, (creationStage) => this.patch({ creationStage }));
     } catch (error) {
       log.error('Failed to create the Matrix client:', error);
       this.patch({ creation: { status: 'failed', error } });
@@ -172,6 +205,9 @@ export class ClientRootController {
           return;
         case 'prepared':
           this.patch({ synced: true });
+          return;
+        case 'retrying':
+          if (!this.state.syncRetrying) this.patch({ syncRetrying: true });
           return;
         case 'error':
           log.warn('Matrix sync entered ERROR state — showing UI anyway');

@@ -16,7 +16,7 @@ export function pageClientRoot(): ClientRootController {
   controller ??= new ClientRootController({
     loadSession: loadFallbackSession,
     checkVersions: checkHomeserverVersions,
-    initClient: (session) => initClient(session),
+    initClient: (session, onStage) => initClient(session, { onStage }),
     startClient: async (client) => {
       await startClient(client);
       // A logout that began while the start was on its way stopped a client that was not running yet.

@@ -128,6 +128,109 @@ async function seal(crypto: SubtleCrypto, cryptoKey: CryptoKey, value: string): 
   return toBase64(packed);
 }
 
+// -- items every context reads consistently -----------------------------------
+//
+// localStorage is not consistent across browsing contexts: each renderer
+// keeps its own copy and learns of another context's writes a little later.
+// Items that several contexts hand over under a lock (the rotated token pair)
+// therefore also keep a sealed copy in the key database, whose transactions
+// see every committed write. The localStorage items stay the stored form.
+
+const SHARED_RECORD_PREFIX = 'item:';
+
+function runKeyStoreTransaction<T>(mode: IDBTransactionMode, work: (store: IDBObjectStore, done: (value: T) => void) => void): Promise<T> {
+  return openKeyDatabase().then(
+    (db) =>
+      new Promise<T>((resolve, reject) => {
+        let result: T;
+        const tx = db.transaction(SECURE_KEY_STORE, mode);
+        work(tx.objectStore(SECURE_KEY_STORE), (value) => (result = value));
+        tx.oncomplete = () => {
+          db.close();
+          resolve(result);
+        };
+        tx.onerror = () => {
+          db.close();
+          reject(tx.error ?? new Error('Key store transaction failed'));
+        };
+        tx.onabort = () => {
+          db.close();
+          reject(tx.error ?? new Error('Key store transaction aborted'));
+        };
+      }),
+  );
+}
+
+async function unseal(crypto: SubtleCrypto, cryptoKey: CryptoKey, stored: string): Promise<string> {
+  const packed = fromBase64(stored);
+  if (packed.length <= IV_BYTES) throw new Error('stored value too short');
+  const plain = await crypto.decrypt({ name: 'AES-GCM', iv: packed.subarray(0, IV_BYTES) }, cryptoKey, packed.subarray(IV_BYTES));
+  return new TextDecoder().decode(plain);
+}
+
+/**
+ * Stores items like `setSecureItems` and also as one sealed record set in the
+ * key database, written in one transaction, so that another context reading
+ * them with `getSharedSecureItems` right after sees them all, new.
+ */
+export async function setSharedSecureItems(items: Record<string, string>): Promise<void> {
+  const crypto = subtle();
+  const cryptoKey = await getKey();
+  const entries = Object.entries(items);
+  const sealed = await Promise.all(entries.map(([, value]) => seal(crypto, cryptoKey, value)));
+  await runKeyStoreTransaction<void>('readwrite', (store) => {
+    entries.forEach(([key], i) => store.put(sealed[i], SHARED_RECORD_PREFIX + key));
+  });
+  entries.forEach(([key], i) => localStorage.setItem(storageKey(key), sealed[i]));
+  for (const [key, value] of entries) cache.set(key, value);
+}
+
+/**
+ * The items as last written by any context, read in one transaction from the
+ * key database; an item without a shared copy is read from localStorage.
+ * A copy that does not decrypt reads as absent and is removed.
+ */
+export async function getSharedSecureItems<K extends string>(keys: readonly K[]): Promise<Record<K, string | null>> {
+  const out = {} as Record<K, string | null>;
+  let records: (string | undefined)[];
+  try {
+    records = await runKeyStoreTransaction<(string | undefined)[]>('readonly', (store, done) => {
+      const found: (string | undefined)[] = [];
+      keys.forEach((key, i) => {
+        const request = store.get(SHARED_RECORD_PREFIX + key);
+        request.onsuccess = () => {
+          found[i] = typeof request.result === 'string' ? request.result : undefined;
+          done(found);
+        };
+      });
+      if (keys.length === 0) done(found);
+    });
+  } catch (error) {
+    log.warn('Could not read the shared items; reading the stored ones', error);
+    records = [];
+  }
+  const crypto = subtle();
+  await Promise.all(
+    keys.map(async (key, i) => {
+      const record = records[i];
+      if (record === undefined) {
+        out[key] = await readFresh(key);
+        return;
+      }
+      try {
+        const value = await unseal(crypto, await getKey(), record);
+        cache.set(key, value);
+        out[key] = value;
+      } catch (err) {
+        log.debug('Failed to decrypt shared item', key, err);
+        out[key] = null;
+        await removeSecureItem(key);
+      }
+    }),
+  );
+  return out;
+}
+
 export async function setSecureItem(key: string, value: string): Promise<void> {
   await setSecureItems({ [key]: value });
 }
@@ -167,16 +270,7 @@ async function readFresh(key: string): Promise<string | null> {
     return null;
   }
   try {
-    const packed = fromBase64(stored);
-    if (packed.length <= IV_BYTES) throw new Error('stored value too short');
-    const crypto = subtle();
-    const cryptoKey = await getKey();
-    const plain = await crypto.decrypt(
-      { name: 'AES-GCM', iv: packed.subarray(0, IV_BYTES) },
-      cryptoKey,
-      packed.subarray(IV_BYTES),
-    );
-    const value = new TextDecoder().decode(plain);
+    const value = await unseal(subtle(), await getKey(), stored);
     cache.set(key, value);
     return value;
   } catch (err) {
@@ -198,8 +292,21 @@ export function getSecureItemFresh(key: string): Promise<string | null> {
   return readFresh(key);
 }
 
+/** Drops the shared copies of `keys` (a database that is gone holds none). */
+async function forgetShared(keys: readonly string[]): Promise<void> {
+  if (keys.length === 0 || typeof indexedDB === 'undefined') return;
+  try {
+    await runKeyStoreTransaction<void>('readwrite', (store) => {
+      for (const key of keys) store.delete(SHARED_RECORD_PREFIX + key);
+    });
+  } catch (error) {
+    log.warn('Could not remove shared items', error);
+  }
+}
+
 export async function removeSecureItem(key: string): Promise<void> {
   forget(key);
+  await forgetShared([key]);
 }
 
 function storedItemKeys(): string[] {
@@ -214,7 +321,9 @@ function storedItemKeys(): string[] {
 /** Removes every item whose key starts with `prefix` (synchronously). */
 export function removeSecureItemsByPrefix(prefix: string): void {
   for (const key of [...cache.keys()]) if (key.startsWith(prefix)) cache.delete(key);
-  for (const key of storedItemKeys()) if (key.startsWith(prefix)) forget(key);
+  const removed = storedItemKeys().filter((key) => key.startsWith(prefix));
+  for (const key of removed) forget(key);
+  void forgetShared(removed);
 }
 
 /** Removes every item and the key itself; the next write creates a new key. */

@@ -106,6 +106,24 @@ describe('session store', () => {
     expect(await session.loadPersistedTokenPairFresh()).toEqual({ accessToken: 'acc2', refreshToken: 'ref2' });
   });
 
+  it('a context whose localStorage lags behind still reads the pair another context rotated', async () => {
+    // Each renderer keeps its own copy of localStorage and learns of another
+    // context's write a little later; the refresh lock alone cannot cover that.
+    await session.setFallbackSession('acc1', 'DEV', '@a:hs', 'https://hs', 'ref1');
+    const before = new Map(data);
+    await session.persistRotatedTokens('acc2', 'ref2');
+    // The other context, right after taking the lock: its copy still shows the old pair.
+    data = before;
+    const other = await reloadPage();
+    expect(await other.loadPersistedTokenPairFresh()).toEqual({ accessToken: 'acc2', refreshToken: 'ref2' });
+  });
+
+  it('a removed refresh token is gone for every context', async () => {
+    await session.setFallbackSession('acc1', 'DEV', '@a:hs', 'https://hs', 'ref1');
+    await session.setFallbackSession('acc2', 'DEV', '@a:hs', 'https://hs');
+    expect(await (await reloadPage()).loadPersistedTokenPairFresh()).toBeNull();
+  });
+
   it('loadPersistedTokenPairFresh needs both tokens', async () => {
     await session.setFallbackSession('tok', 'DEV', '@a:hs', 'https://hs');
     expect(await session.loadPersistedTokenPairFresh()).toBeNull();

@@ -1,6 +1,6 @@
 // The one stored login session, kept in the secure storage.
 import { createLogger } from '../observability/logger';
-import { getSecureItem, getSecureItemFresh, removeSecureItem, setSecureItems } from './secureStorage';
+import { getSecureItem, getSharedSecureItems, removeSecureItem, setSharedSecureItems } from './secureStorage';
 
 export interface Session {
   /** Client-Server API origin, without trailing "/". */
@@ -37,7 +37,7 @@ export async function setFallbackSession(
   baseUrl: string,
   refreshToken?: string,
 ): Promise<void> {
-  await setSecureItems({
+  await setSharedSecureItems({
     [SESSION_ITEM_KEYS.accessToken]: accessToken,
     [SESSION_ITEM_KEYS.deviceId]: deviceId,
     [SESSION_ITEM_KEYS.userId]: userId,
@@ -51,8 +51,9 @@ export async function setFallbackSession(
 
 /** Stores rotated tokens; an omitted refresh token keeps the stored one. */
 export async function persistRotatedTokens(accessToken: string, refreshToken?: string): Promise<void> {
-  // Refresh tokens are single-use: the pair is written together, never half.
-  await setSecureItems({
+  // Refresh tokens are single-use: the pair is written together, never half,
+  // where another context taking the refresh lock next reads it for sure.
+  await setSharedSecureItems({
     [SESSION_ITEM_KEYS.accessToken]: accessToken,
     ...(refreshToken ? { [SESSION_ITEM_KEYS.refreshToken]: refreshToken } : {}),
   });
@@ -61,10 +62,9 @@ export async function persistRotatedTokens(accessToken: string, refreshToken?: s
 
 /** Both tokens as stored right now (another tab may have rotated them). */
 export async function loadPersistedTokenPairFresh(): Promise<TokenPair | null> {
-  const [accessToken, refreshToken] = await Promise.all([
-    getSecureItemFresh(SESSION_ITEM_KEYS.accessToken),
-    getSecureItemFresh(SESSION_ITEM_KEYS.refreshToken),
-  ]);
+  const items = await getSharedSecureItems([SESSION_ITEM_KEYS.accessToken, SESSION_ITEM_KEYS.refreshToken]);
+  const accessToken = items[SESSION_ITEM_KEYS.accessToken];
+  const refreshToken = items[SESSION_ITEM_KEYS.refreshToken];
   return accessToken && refreshToken ? { accessToken, refreshToken } : null;
 }
 

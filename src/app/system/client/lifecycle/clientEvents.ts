@@ -43,12 +43,13 @@ export function runFirstPreparedActions(client: MatrixClient): void {
   runDetached('App usage statistics', hook('startUsageStatistics'));
 }
 
-export type SyncReadiness = 'first-prepared' | 'prepared' | 'error' | null;
+export type SyncReadiness = 'first-prepared' | 'prepared' | 'error' | 'retrying' | null;
 
 /** What a sync state means for the splash: null leaves it as it is. */
 export function syncReadiness(state: SyncState | string | null, preparedBefore: boolean): SyncReadiness {
   if (state === SyncState.Prepared) return preparedBefore ? 'prepared' : 'first-prepared';
   if (state === SyncState.Error) return 'error';
+  if (state === SyncState.Reconnecting) return 'retrying';
   return null;
 }
 

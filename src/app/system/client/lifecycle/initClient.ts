@@ -33,7 +33,12 @@ export function isAccountMismatchError(error: unknown): boolean {
   return message.includes(ACCOUNT_MISMATCH_MESSAGE);
 }
 
+/** The slow steps of creating the client, for the splash to tell what a long start waits for. */
+export type CreationStage = 'stores' | 'crypto';
+
 export interface InitClientDeps {
+  /** Told when a slow step begins. */
+  onStage?: (stage: CreationStage) => void;
   indexedDB?: IDBFactory;
   localStorage?: Storage;
   /** Replaces the library's crypto start (tests). */
@@ -141,8 +146,10 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
 
   try {
     // 3. Cached sync state.
+    deps.onStage?.('stores');
     await store.startup();
     // 4. Usually already compiled at boot.
+    deps.onStage?.('crypto');
     await (deps.ensureCryptoEngineReady ?? ensureCryptoEngineReady)();
     // 5.
     await startCryptoEngine(client, deps.startCrypto ?? startLibraryCrypto, remove);

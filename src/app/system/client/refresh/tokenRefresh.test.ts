@@ -63,13 +63,14 @@ describe('token refresh operation', () => {
     expect(tokens.pair).toEqual({ accessToken: 'a2', refreshToken: 'r1' });
   });
 
-  it('returns the pair another context stored, without calling the homeserver', async () => {
+  it('returns the pair another context stored, without calling the homeserver and without writing it back', async () => {
+    // Writing back what was read could replace a newer pair with a spent one.
     const tokens = new SharedTokens({ accessToken: 'a2', refreshToken: 'r2' });
     const requestRefresh = vi.fn();
     const refresh = createTokenRefreshFunction(BASE, { tokens: tokens.persistence(), requestRefresh, withLock: (op) => op() });
     expect(await refresh('r1')).toEqual({ accessToken: 'a2', refreshToken: 'r2' });
     expect(requestRefresh).not.toHaveBeenCalled();
-    expect(tokens.writes).toEqual([['a2', 'r2']]);
+    expect(tokens.writes).toEqual([]);
   });
 
   it.each([

@@ -66,8 +66,10 @@ export function createTokenRefreshFunction(baseUrl: string, deps: TokenRefreshDe
       if (!stored?.accessToken || !stored.refreshToken) throw new Error(REFRESH_TOKEN_UNAVAILABLE_MESSAGE);
 
       if (stored.refreshToken !== heldRefreshToken) {
-        // Another context rotated the pair already; write it again so this context's cache catches up.
-        await deps.tokens.persistRotatedTokens(stored.accessToken, stored.refreshToken);
+        // Another context rotated the pair already; the fresh read brought this
+        // context up to date. Writing the pair back would be wrong: should the
+        // read ever lag behind the other context's write, it would replace the
+        // newer pair with a spent one.
         return { accessToken: stored.accessToken, refreshToken: stored.refreshToken };
       }
 
