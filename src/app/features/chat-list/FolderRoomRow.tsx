@@ -8,6 +8,7 @@ import { isEffectiveDMRoom, useAuthenticatedMedia } from '../../system/matrix';
 import { useRoomBadge } from '../../system/state/unread';
 import { roomRowView } from './rowView';
 import { eventPreview, formatListTime, truncatePreview } from './rules';
+import './ChatList.css';
 
 const FOLDER_ROW_EVENTS: readonly RoomEmittedEvents[] = [RoomEvent.Timeline, RoomEvent.TimelineReset, RoomEvent.Redaction, RoomEvent.Name, RoomStateEvent.Members, RoomStateEvent.Events];
 

@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 import type { MatrixClient } from 'matrix-js-sdk';
-import { useRoomListSnapshot, type RoomListSnapshot } from '../../system/state/rooms';
+import { lastActiveOf, useRoomListSnapshot, type RoomListSnapshot } from '../../system/state/rooms';
 import { useChatListPins, type ChatListPins } from './pins';
 import { orderChatList } from './rules';
 
@@ -57,6 +57,24 @@ export function roomItems(
 }
 
 /**
+ * The archived rooms of both lists, newest activity first: the archive view
+ * shows archived groups too, which appear nowhere else (the group list drops
+ * them), so that they can be opened and unarchived.
+ */
+export function archivedRoomIds(directIds: readonly string[], groupIds: readonly string[], archivedIds: ReadonlySet<string>, activityOf: (roomId: string) => number): string[] {
+  const a = directIds.filter((id) => archivedIds.has(id));
+  const b = groupIds.filter((id) => archivedIds.has(id));
+  const merged: string[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length || j < b.length) {
+    if (j >= b.length || (i < a.length && activityOf(a[i]) >= activityOf(b[j]))) merged.push(a[i++]);
+    else merged.push(b[j++]);
+  }
+  return merged;
+}
+
+/**
  * The rows of the chats list (direct chats and every invite) or of the "My"
  * group list (groups and group invites): invites first in the client's order,
  * then the rooms.
@@ -64,7 +82,19 @@ export function roomItems(
 export function useChatListItems(client: MatrixClient, kind: ChatListKind, searchText: string, archiveView = false): ChatListItem[] {
   const snapshot = useRoomListSnapshot();
   const pins = useChatListPins();
-  const ids = kind === 'chats' ? snapshot.directIds : snapshot.groupIds;
+  const inArchive = kind === 'chats' && archiveView;
+  const ids = useMemo(
+    () =>
+      inArchive
+        ? archivedRoomIds(snapshot.directIds, snapshot.groupIds, pins.archivedIds, (id) => {
+            const room = client.getRoom(id);
+            return room ? lastActiveOf(room) : 0;
+          })
+        : kind === 'chats'
+          ? snapshot.directIds
+          : snapshot.groupIds,
+    [client, inArchive, kind, snapshot.directIds, snapshot.groupIds, pins.archivedIds],
+  );
   // Names only matter while searching; a renamed room bumps the version.
   const nameVersion = searchText.trim() !== '' ? snapshot.version : 0;
 

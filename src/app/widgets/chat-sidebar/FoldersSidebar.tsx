@@ -27,6 +27,7 @@ import { Badge, Button, ErrorBoundary, Icon, LinkButton, Notice, cx } from '../.
 import { navigationStore } from '../../system/state/navigation';
 import { lastActiveOf, useRoomListSnapshot } from '../../system/state/rooms';
 import { SearchBox, SidebarHeader } from './SidebarParts';
+import './ChatSidebar.css';
 import './FoldersSidebar.css';
 
 export const FOLDER_ROW_HEIGHT = 60;
