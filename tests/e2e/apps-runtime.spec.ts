@@ -138,11 +138,18 @@ test('apps reach the network only through the gateway, which checks the user and
       const echo = await proxied.json();
       const backend = await (await api.fetch(`${g}/api/backends/notes`)).json();
       const outside = await api.fetch('https://example.org/');
-      return { status: proxied.status, body: echo.body, header: echo.headers['x-app'], backendUser: backend.userId, outside: outside.status };
+      const socket = await api.network.websocket(`${g.replace('http', 'ws')}/_echo/ws`);
+      const socketReply = await new Promise<string>((resolve, reject) => {
+        socket.onopen = () => socket.send('ping');
+        socket.onmessage = (event) => resolve(String(event.data));
+        socket.onerror = () => reject(new Error('socket failed'));
+      });
+      socket.close();
+      return { status: proxied.status, body: echo.body, header: echo.headers['x-app'], backendUser: backend.userId, outside: outside.status, socketReply };
     },
     gateway,
   );
-  expect(results).toEqual({ status: 200, body: 'hello', header: 'probe', backendUser: alice.userId, outside: 403 });
+  expect(results).toEqual({ status: 200, body: 'hello', header: 'probe', backendUser: alice.userId, outside: 403, socketReply: 'echo: ping' });
 });
 
 test('the notes app keeps a secret in the secure store across reloads, encrypted, and another app cannot read it', async ({ pageA, hs, makeUser }) => {

@@ -86,6 +86,7 @@ export interface ProbeApi {
   user: { userId: string; displayName?: string };
   auth: { getToken(): string | null; isAuthenticated(): boolean };
   fetch(url: string, options?: RequestInit): Promise<Response>;
+  network: { websocket(url: string): Promise<WebSocket> };
   storage: {
     get(key: string): string | null;
     set(key: string, value: string): void;
