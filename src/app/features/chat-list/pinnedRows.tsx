@@ -44,10 +44,21 @@ export function usePinnedReorder(items: readonly ChatListItem[], inArchive: bool
   return { onPinnedDrop, onMovePinned };
 }
 
-/** While the archive record could not be read: the reason, and a way to try again now. */
+/**
+ * While the archive record could not be read: the reason, and a way to try
+ * again now. A record of a newer version is said to be read-only.
+ */
 export function ArchiveLoadNotice() {
   const { t } = useTranslation();
   const loadError = useArchive((s) => (s.isLoaded ? null : s.loadError));
+  const newerVersion = useArchive((s) => s.newerVersion);
+  if (newerVersion) {
+    return (
+      <div className="vy-list-notice" role="status">
+        <span className="vy-list-notice__text">{t('archive.newer_version')}</span>
+      </div>
+    );
+  }
   if (!loadError) return null;
   return (
     <div className="vy-list-notice" role="status">
