@@ -67,7 +67,7 @@ test.describe('messenger route', () => {
     expect(new URL(page.url()).pathname).toBe('/im');
   });
 
-  test('the splash moves on to "Establishing encrypted channels" and "Syncing your data", then says what a long start waits for', async ({ page, makeUser }) => {
+  test('the splash moves on to "Establishing encrypted channels" and "Syncing your data" while the start takes long', async ({ page, makeUser }) => {
     const user = await makeUser('slow');
     const session = await loginViaApi(process.env.E2E_HS_URL!, user);
     await storeSession(page, session);
@@ -77,9 +77,23 @@ test.describe('messenger route', () => {
     await expect(status).toHaveText('Starting secure session');
     await expect(status).toHaveText('Establishing encrypted channels', { timeout: 7000 });
     await expect(status).toHaveText('Syncing your data', { timeout: 7000 });
-    // A start that keeps waiting says what for and what can be done, instead of spinning on.
+    release();
+    await waitForMessenger(page);
+  });
+
+  test('a start that keeps waiting for the server says so and offers Reload and Logout', async ({ page, makeUser }) => {
+    const user = await makeUser('waiting');
+    await storeSession(page, await loginViaApi(process.env.E2E_HS_URL!, user));
+    // The first sync gets no answer for as long as the test wants.
+    let release!: () => void;
+    const released = new Promise<void>((resolve) => (release = resolve));
+    await page.route('**/_matrix/client/v3/sync*', async (route: Route) => {
+      await released;
+      await route.continue().catch(() => undefined);
+    });
+    await page.goto('/im');
     const slow = page.getByTestId('client-slow-start');
-    await expect(slow).toContainText('Veyra is taking longer than usual to start.', { timeout: 15_000 });
+    await expect(slow).toContainText('Veyra is taking longer than usual to start.', { timeout: 30_000 });
     await expect(slow).toContainText('It is waiting for the server.');
     await expect(slow.getByRole('button', { name: 'Reload' })).toBeVisible();
     await expect(slow.getByRole('button', { name: 'Logout' })).toBeVisible();
@@ -87,6 +101,7 @@ test.describe('messenger route', () => {
     await expectAccessible(page);
     release();
     await waitForMessenger(page);
+    await expect(slow).toHaveCount(0);
   });
 
   test('with the homeserver check failing, "Continue" still starts the client', async ({ page, makeUser, hs }) => {

@@ -156,7 +156,8 @@ describe('what a long start waits for', () => {
     ['the versions check', { versions: { status: 'pending' }, creation: { status: 'done', value: client } }, 'server'],
     ['the first sync', { creation: { status: 'done', value: client }, start: { status: 'done', value: true } }, 'server'],
     ['the first sync failing and retried', { creation: { status: 'done', value: client }, syncRetrying: true }, 'server-unreachable'],
-    ['synced', { creation: { status: 'done', value: client }, synced: true }, null],
+    ['synced, the server check still out', { creation: { status: 'done', value: client }, synced: true, versions: { status: 'pending' } }, 'server'],
+    ['synced and checked', { creation: { status: 'done', value: client }, synced: true, versions: { status: 'done', value: { versions: [], unstable_features: {} } as never } }, null],
     ['a failure dialog shows', { creation: { status: 'failed', error: new Error('x') } }, null],
   ])('%s', (_name, patch, reason) => {
     expect(slowStartReason({ ...base, ...patch })).toBe(reason);

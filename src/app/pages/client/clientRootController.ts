@@ -62,8 +62,7 @@ export type SlowStartReason = 'local-database' | 'encryption' | 'server' | 'serv
  * everything else waits for the server.
  */
 export function slowStartReason(state: ClientRootState): SlowStartReason | null {
-  if (state.session === null || state.synced) return null;
-  if (state.versions.status === 'failed' || state.creation.status === 'failed' || state.start.status === 'failed') return null;
+  if (clientRootView(state).kind !== 'loading') return null;
   if (state.creation.status === 'pending') return state.creationStage === 'stores' ? 'local-database' : state.creationStage === 'crypto' ? 'encryption' : 'local-database';
   if (state.session === undefined) return 'local-database';
   return state.syncRetrying ? 'server-unreachable' : 'server';
