@@ -49,7 +49,6 @@ function MemberItem({ client, room, member, level, own }: { client: MatrixClient
           {name}
           {own && <span className="vy-room-info__you"> ({t('room_info.you')})</span>}
         </span>
-        <span className="vy-room-info__user-id">{member.userId}</span>
       </span>
       {invited ? (
         <span className="vy-member-badge">{t('room_settings.invited')}</span>
