@@ -42,6 +42,7 @@ function harness(client: MatrixClient, overrides: Partial<NotifierDeps> = {}) {
     openMessenger: () => undefined,
     iconFor: () => 'https://hs.example/avatar',
     t: (key, values) => (key === 'notifications.new_message_from' ? `New message from ${String(values?.name)}` : 'New message'),
+    schedule: (run) => run(),
     ...overrides,
   };
   const stop = bindBackgroundNotifications(client, deps);
@@ -173,6 +174,22 @@ describe('message notifications', () => {
     await deliver(room, undefined, 2);
     expect(h.shown).toEqual([]);
     expect(h.played).toEqual(['message', 'message']);
+  });
+
+  it('shows one notification and plays one sound for a burst of messages in several rooms', async () => {
+    const queued: (() => void)[] = [];
+    const h = harness(client, { schedule: (run) => void queued.push(run) });
+    const rooms = [await groupRoom('One'), await groupRoom('Two'), await groupRoom('Three')];
+    for (const room of rooms) await deliver(room, undefined, 1);
+    expect(h.shown).toEqual([]);
+    expect(queued).toHaveLength(1);
+    queued.shift()!();
+    expect(h.shown.map((n) => n.title)).toEqual(['Three']);
+    expect(h.played).toEqual(['message']);
+    // The next burst is announced on its own, closing the last one.
+    await deliver(rooms[0], undefined, 2);
+    queued.shift()!();
+    expect(h.shown.map((n) => [n.title, n.closed])).toEqual([['Three', true], ['One', false]]);
   });
 
   it('opens the room when the notification is clicked', async () => {

@@ -68,10 +68,17 @@ export interface NotifierDeps {
   /** The room's 96 px avatar thumbnail (a direct chat's partner when the room has none). */
   iconFor(room: Room): string | undefined;
   t: Translate;
+  /**
+   * Runs the showing of a burst's notification once the current work is done
+   * (the next task by default).
+   */
+  schedule?: (run: () => void) => void;
 }
 
-/** Time spent in the live-event handler (read by the benchmark through the test hooks). */
-export const notifierTiming = { events: 0, totalMs: 0 };
+const defaultSchedule = (run: () => void): void => void setTimeout(run, 0);
+
+/** Time spent handling live events and showing their notifications (read by the benchmark through the test hooks). */
+export const notifierTiming = { events: 0, totalMs: 0, flushes: 0, flushMs: 0 };
 
 const now = (): number => (typeof performance !== 'undefined' ? performance.now() : Date.now());
 
@@ -137,6 +144,8 @@ export function bindBackgroundNotifications(client: MatrixClient, deps: Notifier
   let preferences: RoomsNotificationPreferences = roomsNotificationPreferences(pushRulesOf(client));
   let mutedCache = new Map<string, boolean>();
   let openMessage: ShownNotification | null = null;
+  let pending: { room: Room; senderId: string } | null = null;
+  let flushScheduled = false;
   let previousInvites = 0;
   let stopped = false;
 
@@ -169,29 +178,54 @@ export function bindBackgroundNotifications(client: MatrixClient, deps: Notifier
     );
     if (!takeCountChange(counts, room.roomId, current)) return;
 
-    const settings = deps.settings();
-    const plan = alertPlan(settings, deps.notifications.permission());
-    if (plan.show) {
-      const senderId = event.getSender()!;
-      const name = notificationSenderName(senderId, room.getMember(senderId)?.name);
-      let icon: string | undefined;
-      try {
-        icon = deps.iconFor(room);
-      } catch {
-        icon = undefined;
+    // Shown at the end of the burst: of several, only the newest would stay open anyway.
+    pending = { room, senderId: event.getSender()! };
+    scheduleFlush();
+  };
+
+  /** Shows the newest message notification of the burst and plays the sound once. */
+  const flush = (): void => {
+    flushScheduled = false;
+    const due = pending;
+    pending = null;
+    if (stopped || !due) return;
+    const started = now();
+    try {
+      const { room, senderId } = due;
+      const settings = deps.settings();
+      const plan = alertPlan(settings, deps.notifications.permission());
+      if (plan.show) {
+        const name = notificationSenderName(senderId, room.getMember(senderId)?.name);
+        let icon: string | undefined;
+        try {
+          icon = deps.iconFor(room);
+        } catch {
+          icon = undefined;
+        }
+        openMessage?.close();
+        try {
+          openMessage = deps.notifications.show(
+            notificationTitle(room.name),
+            { body: messageNotificationBody(deps.t, settings.notificationPreview, name), icon, badge: icon, silent: true },
+            () => deps.openRoom(room.roomId),
+          );
+        } catch (error) {
+          log.warn('Showing a notification failed:', error);
+        }
       }
-      openMessage?.close();
-      try {
-        openMessage = deps.notifications.show(
-          notificationTitle(room.name),
-          { body: messageNotificationBody(deps.t, settings.notificationPreview, name), icon, badge: icon, silent: true },
-          () => deps.openRoom(room.roomId),
-        );
-      } catch (error) {
-        log.warn('Showing a notification failed:', error);
-      }
+      if (plan.sound) deps.sounds.play('message');
+    } finally {
+      const spent = now() - started;
+      notifierTiming.totalMs += spent;
+      notifierTiming.flushes += 1;
+      notifierTiming.flushMs += spent;
     }
-    if (plan.sound) deps.sounds.play('message');
+  };
+
+  const scheduleFlush = (): void => {
+    if (flushScheduled) return;
+    flushScheduled = true;
+    (deps.schedule ?? defaultSchedule)(flush);
   };
 
   const onTimeline = (
