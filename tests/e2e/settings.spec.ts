@@ -82,6 +82,14 @@ test('switches write the stored settings; "Share typing status" and "Show typing
   await expectAccessible(page, '.vy-im');
   await menu.getByRole('button', { name: 'Appearance' }).click();
   await expect(page.getByText('More themes coming soon...')).toBeVisible();
+
+  // "Devices" opens the devices page itself; closing it returns to no page chosen.
+  await menu.getByRole('button', { name: 'Devices' }).click();
+  const devices = page.getByTestId('devices-page');
+  await expect(devices).toBeVisible();
+  await devices.getByRole('button', { name: 'Close' }).first().click();
+  await expect(devices).toHaveCount(0);
+  await expect(page.getByText('Choose a settings section from the menu')).toBeVisible();
 });
 
 test('storage shows sizes such as "1.5 KB"; "Clear" empties the caches but keeps the session and settings', async ({ page, makeUser, hs }) => {
