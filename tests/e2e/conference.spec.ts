@@ -58,6 +58,12 @@ test('alice starts a conference, bob joins through the banner, audio flows throu
   await pageA.getByTestId('chat-header-action-video').click();
   await expect(panel(pageA)).toBeVisible();
   await expect(panel(pageA).getByTestId('conference-count')).toHaveText('1/12');
+  // "Add participants" opens the invite form inside the panel; its "Cancel" closes it.
+  await panel(pageA).getByRole('button', { name: 'Add participants' }).click();
+  const adding = panel(pageA).getByRole('dialog', { name: 'Add participants' });
+  await expect(adding).toContainText('1 of 12 seats in use');
+  await adding.getByRole('button', { name: 'Cancel' }).click();
+  await expect(adding).toBeHidden();
 
   // Call state, the organiser's membership and the member power level, as published.
   const power = await state(hs, alice!, roomId, 'm.room.power_levels', '');

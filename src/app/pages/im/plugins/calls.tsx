@@ -1,10 +1,17 @@
 // Registrations of the calls features: the call buttons of the chat header,
-// the conference banner above the timeline, and the call slots (incoming
-// call, active call, conference) over the messenger.
+// the conference banner above the timeline, the call slots (incoming call,
+// active call, conference) over the messenger, and the invite form that the
+// conference's "Add participants" shows.
 import { registerChatAreaSlots } from '../../../widgets/chat-area/slots';
 import { CallHeaderActions, CallSlots } from '../../../features/calls';
-import { ConferenceBanner } from '../../../features/conference';
+import { ConferenceBanner, registerConferenceInviteForm } from '../../../features/conference';
+import { InviteUserPanel } from '../../../features/invite-user';
+import { useMatrixClient } from '../../../system/client/lifecycle/clientContext';
 import { registerMessengerOverlay } from '../extensions';
 
 registerChatAreaSlots({ HeaderActions: CallHeaderActions, ConferenceBanner });
 registerMessengerOverlay('calls', ({ client }) => <CallSlots client={client} />);
+registerConferenceInviteForm(function ConferenceInviteForm({ roomId, onCancel }) {
+  const client = useMatrixClient();
+  return <InviteUserPanel client={client} roomId={roomId} onClose={onCancel} />;
+});
