@@ -4,7 +4,8 @@ import { useState, type FormEvent } from 'react';
 import type { MatrixClient } from 'matrix-js-sdk';
 import type { SecretStorageKeyDescription } from 'matrix-js-sdk/lib/secret-storage';
 import { useTranslation } from '../../shared/i18n';
-import { Button, SegmentedControl, Text, TextField } from '../../shared/ui';
+import { Eye, EyeOff } from 'lucide-react';
+import { Button, IconButton, SegmentedControl, Text, TextField } from '../../shared/ui';
 import { applyRecoveryKey, checkRecoveryInput, passphraseParameters, type RecoveryMethod } from '../../system/crypto';
 import { recoveryErrorText } from './errorText';
 import './recovery-key.css';
@@ -24,6 +25,7 @@ export function ManualVerificationTile({ client, keyId, description, onSuccess }
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [verified, setVerified] = useState(false);
+  const [reveal, setReveal] = useState(false);
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();
@@ -66,6 +68,7 @@ export function ManualVerificationTile({ client, keyId, description, onSuccess }
             setMethod(m);
             setText('');
             setError(null);
+            setReveal(false);
           }}
           options={[
             { value: 'key', label: t('secret_storage.method_key') },
@@ -76,12 +79,21 @@ export function ManualVerificationTile({ client, keyId, description, onSuccess }
       )}
       <TextField
         label={label}
-        type="password"
+        type={reveal ? 'text' : 'password'}
         autoComplete="off"
         spellCheck={false}
         value={text}
         readOnly={busy}
         onChange={(e) => setText(e.target.value)}
+        trailing={
+          <IconButton
+            icon={reveal ? EyeOff : Eye}
+            size="sm"
+            label={reveal ? t('secret_storage.hide') : t('secret_storage.show')}
+            aria-pressed={reveal}
+            onClick={() => setReveal((r) => !r)}
+          />
+        }
         error={error ?? undefined}
         data-autofocus
       />

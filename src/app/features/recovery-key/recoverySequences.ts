@@ -8,6 +8,7 @@ import {
   checkKeyBackupAndEnableSafe,
   clearSecretStorageKeys,
   deleteAllServerKeyBackupVersions,
+  ensureKeyBackupActive,
   normalizePassphrase,
   purgeCorruptKeyBackupIfNeeded,
 } from '../../system/crypto';
@@ -38,6 +39,7 @@ export async function createRecoveryKey(client: MatrixClient, host: KeyUploadAut
   await crypto.bootstrapCrossSigning({ setupNewCrossSigning: true, authUploadDeviceSigningKeys: keyUploadAuthCallback(host, session) });
   await crypto.resetKeyBackup();
   await checkKeyBackupAndEnableSafe(crypto);
+  if (!(await ensureKeyBackupActive(client))) console.warn('[RecoveryKey] The new key backup is not in use yet');
   return key.encodedPrivateKey;
 }
 

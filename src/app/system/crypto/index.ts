@@ -40,6 +40,7 @@ export {
   purgeCorruptKeyBackupIfNeeded,
   checkKeyBackupAndEnableSafe,
   checkKeyBackup,
+  ensureKeyBackupActive,
   readServerKeyBackup,
   isCorruptBackupError,
   MAX_BACKUP_DELETE_ROUNDS,

@@ -107,3 +107,28 @@ describe('checking and enabling the backup', () => {
     expect(warn.mock.calls[0]?.[0]).toBe(logged);
   });
 });
+
+describe('making sure the new backup is in use', () => {
+  it('checks again until the engine uploads to the server\'s current version, a bounded number of times', async () => {
+    const { ensureKeyBackupActive } = await import('./keyBackupRepair');
+    const { client, crypto } = fakeServer(() => '5');
+    let active: string | null = null;
+    // The first check is a stale one that finds nothing; the second one enables the backup.
+    let checks = 0;
+    Object.assign(crypto, {
+      getActiveSessionBackupVersion: vi.fn(async () => active),
+      checkKeyBackupAndEnable: vi.fn(async () => {
+        checks += 1;
+        if (checks >= 2) active = '5';
+        return null;
+      }),
+    });
+    await expect(ensureKeyBackupActive(client)).resolves.toBe(true);
+    expect(checks).toBe(2);
+
+    active = null;
+    checks = -100;
+    await expect(ensureKeyBackupActive(client, 3)).resolves.toBe(false);
+    expect(checks).toBe(-97);
+  });
+});

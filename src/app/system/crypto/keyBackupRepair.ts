@@ -94,6 +94,28 @@ export async function checkKeyBackupAndEnableSafe(crypto: CryptoApi | undefined)
   }
 }
 
+/**
+ * Makes sure the engine uses the server's current backup. A check the engine
+ * started earlier may finish with what it read before a new backup existed
+ * and switch uploading off again; each round waits for that and checks anew.
+ */
+export async function ensureKeyBackupActive(client: MatrixClient, rounds = 3): Promise<boolean> {
+  const crypto = client.getCrypto();
+  if (!crypto) return false;
+  for (let round = 0; round < rounds; round++) {
+    try {
+      const server = await readServerKeyBackup(client);
+      if (!server) return false;
+      if ((await crypto.getActiveSessionBackupVersion()) === server.version) return true;
+    } catch (error) {
+      console.warn('[KeyBackup] Failed to read the key backup state:', error);
+      return false;
+    }
+    await checkKeyBackupAndEnableSafe(crypto);
+  }
+  return false;
+}
+
 /** The first-prepared check: remove a corrupt backup, then let the engine use what is there. */
 export async function checkKeyBackup(client: MatrixClient): Promise<void> {
   await purgeCorruptKeyBackupIfNeeded(client);
