@@ -22,7 +22,7 @@ test('drafts, reply targets and edits stay with their room', async ({ page, make
   await openRoom(page, first);
   await composer(page).fill('half-written answer');
   await bubble(page, 'question in the first room').click({ button: 'right' });
-  await page.getByRole('menuitem', { name: 'Reply' }).click();
+  await page.getByRole('menuitem', { name: 'Reply', exact: true }).click();
   await expect(page.getByTestId('reply-preview')).toBeVisible();
 
   await openRoom(page, second);

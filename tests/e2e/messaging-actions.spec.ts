@@ -33,7 +33,7 @@ test('a reply quotes its target and shows typed markup as text; an edit shows "e
 
   // Reply from the message menu.
   await bubble(pageA, 'Original from bob').click({ button: 'right' });
-  await pageA.getByRole('menuitem', { name: 'Reply' }).click();
+  await pageA.getByRole('menuitem', { name: 'Reply', exact: true }).click();
   await expect(pageA.getByTestId('reply-preview')).toContainText('Replying to Bob');
   await expect(pageA.getByTestId('reply-preview')).toContainText('Original from bob');
   await send(pageA, 'Answer <b>not bold</b>');

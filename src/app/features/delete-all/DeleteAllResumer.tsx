@@ -1,7 +1,7 @@
 // Lives as long as the messenger screen: resumes the deletions a previous
 // page left unfinished, and shows the progress of those resumed runs, since
 // no panel the user opened is showing it.
-import { useEffect } from 'react';
+import { useEffect, useMemo } from 'react';
 import { useStore } from 'zustand';
 import type { MatrixClient } from 'matrix-js-sdk';
 import { useTranslation } from '../../shared/i18n';
@@ -11,7 +11,9 @@ import { DeleteAllProgressView } from './DeleteAllSection';
 export function DeleteAllResumer({ client }: { client: MatrixClient }) {
   const { t } = useTranslation();
   useEffect(() => resumeDeleteAllRuns(client), [client]);
-  const resumed = useStore(deleteAllRuns, (s) => Object.entries(s.runs).filter(([, run]) => run.resumed && run.deleting));
+  // Select the record itself: a selector that builds a new list on every call never settles.
+  const runs = useStore(deleteAllRuns, (s) => s.runs);
+  const resumed = useMemo(() => Object.entries(runs).filter(([, run]) => run.resumed && run.deleting), [runs]);
   if (resumed.length === 0) return null;
   return (
     <div className="vy-delete-all-toast" aria-label={t('delete_all.title')}>
