@@ -12,6 +12,8 @@ export interface AppGateway {
   url: string;
   stats: Array<{ appId: string; action: string; userId: string | null }>;
   proxied: Array<{ userId: string; method: string; url: string }>;
+  /** Community web-app pages served by id, in request order. */
+  webPages: Array<{ webappId: string; url: string }>;
   close(): Promise<void>;
 }
 

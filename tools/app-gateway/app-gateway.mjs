@@ -38,21 +38,35 @@ function readBody(req) {
   });
 }
 
+const webapp = (id, webappId, name, description, created) => ({
+  id,
+  webapp_id: webappId,
+  owner_user_id: '@alice:localhost',
+  name,
+  description,
+  url: `/webapps/${webappId.slice(3)}`,
+  icon_url: null,
+  status: 'active',
+  block_reason: null,
+  created_at: created,
+  updated_at: created,
+});
+
+/** The community web apps; their pages are served by the gateway itself. */
 export const DEMO_WEBAPPS = [
-  {
-    id: 1,
-    webapp_id: 'wa-local-notes',
-    owner_user_id: '@alice:localhost',
-    name: 'Scratchpad',
-    description: 'A one-page scratchpad served by the local gateway.',
-    url: '/webapps/scratchpad',
-    icon_url: null,
-    status: 'active',
-    block_reason: null,
-    created_at: '2026-12-01T10:00:00Z',
-    updated_at: '2026-12-01T10:00:00Z',
-  },
+  webapp(1, 'wa-scratchpad', 'Scratchpad', 'A one-page scratchpad served by the local gateway.', '2026-12-01T10:00:00Z'),
+  webapp(2, 'wa-clock', 'World Clock', 'The time in a few cities, ticking.', '2026-12-02T10:00:00Z'),
+  webapp(3, 'wa-palette', 'Palette', 'Pick and copy colours.', '2026-12-03T10:00:00Z'),
+  { ...webapp(4, 'wa-review', 'Under Review', 'Waiting for review; not listed.', '2026-12-04T10:00:00Z'), status: 'pending' },
 ];
+
+const PAGE_STYLE = '<style>body{font-family:sans-serif;margin:24px;background:#f8fafc;color:#0f172a}</style>';
+const WEBAPP_PAGES = {
+  '/webapps/scratchpad': `<!doctype html><html lang="en"><title>Scratchpad</title>${PAGE_STYLE}<h1>Scratchpad</h1><textarea aria-label="Scratchpad" rows="8" cols="40"></textarea></html>`,
+  '/webapps/clock': `<!doctype html><html lang="en"><title>World Clock</title>${PAGE_STYLE}<h1>World Clock</h1><p id="t" aria-live="off"></p><script>setInterval(()=>{document.getElementById('t').textContent=new Date().toISOString()},1000)</script></html>`,
+  '/webapps/palette': `<!doctype html><html lang="en"><title>Palette</title>${PAGE_STYLE}<h1>Palette</h1><input type="color" aria-label="Colour" value="#3b82f6"></html>`,
+  '/webapps/review': `<!doctype html><html lang="en"><title>Under Review</title><h1>Under Review</h1></html>`,
+};
 
 /**
  * Starts the gateway. `homeserverUrl` is asked who a bearer token belongs to;
@@ -64,6 +78,7 @@ export async function startAppGateway({ port = 0, host = '127.0.0.1', homeserver
   const tickets = new Map(); // ticket → { url, appId, userId, expiresAt }
   const stats = [];
   const proxied = [];
+  const webPages = [];
   const sockets = new Set();
 
   async function userOf(authorization) {
@@ -150,7 +165,29 @@ export async function startAppGateway({ port = 0, host = '127.0.0.1', homeserver
     return send(res, 200, { ticket: value, expires_at: new Date(expiresAt).toISOString() });
   }
 
+  const communityWebApps = () => DEMO_WEBAPPS.map((w) => ({ ...w, url: w.url.startsWith('/') ? url() + w.url : w.url }));
+
+  /**
+   * A community web app's page by its id, fetched here so the user's browser
+   * talks only to the gateway. Meant to be framed by the client (another
+   * origin), so it carries no frame restriction; it gets no cookies either.
+   */
+  async function webAppById(res, webappId) {
+    const entry = communityWebApps().find((w) => w.webapp_id === webappId && w.status === 'active');
+    const target = entry ? allowedTarget(entry.url, ['http:', 'https:']) : null;
+    if (!target) return send(res, 404, '<!doctype html><p>This web app is not available.</p>', 'text/html; charset=utf-8');
+    webPages.push({ webappId, url: target.href });
+    try {
+      const reply = await fetch(target, { redirect: 'manual', signal: AbortSignal.timeout(10_000) });
+      res.writeHead(reply.status, { ...CORS, 'content-type': reply.headers.get('content-type') ?? 'text/html; charset=utf-8', 'referrer-policy': 'no-referrer' });
+      res.end(Buffer.from(await reply.arrayBuffer()));
+    } catch {
+      send(res, 502, '<!doctype html><p>The page could not be loaded.</p>', 'text/html; charset=utf-8');
+    }
+  }
+
   async function webPage(req, res, params) {
+    if (params.has('webapp_id')) return webAppById(res, params.get('webapp_id') ?? '');
     const target = allowedTarget(params.get('url'), ['http:', 'https:']);
     if (!target) return send(res, 403, '<!doctype html><p>This address is not allowed.</p>', 'text/html; charset=utf-8');
     const held = params.get('ticket') ? tickets.get(params.get('ticket')) : null;
@@ -176,14 +213,14 @@ export async function startAppGateway({ port = 0, host = '127.0.0.1', homeserver
       if (path === '/api/webapp' && req.method === 'GET') return await webPage(req, res, address.searchParams);
       if (path === '/api/webapps/community' && req.method === 'GET') {
         const search = (address.searchParams.get('search') ?? '').toLowerCase();
-        const items = DEMO_WEBAPPS.map((w) => ({ ...w, url: w.url.startsWith('/') ? url() + w.url : w.url })).filter(
-          (w) => !search || w.name.toLowerCase().includes(search),
-        );
+        const status = address.searchParams.get('status');
+        const limit = Number(address.searchParams.get('limit')) || Infinity;
+        const items = communityWebApps()
+          .filter((w) => (!status || w.status === status) && (!search || w.name.toLowerCase().includes(search)))
+          .slice(0, limit);
         return send(res, 200, { items });
       }
-      if (path === '/webapps/scratchpad') {
-        return send(res, 200, '<!doctype html><title>Scratchpad</title><h1>Scratchpad</h1><textarea aria-label="Scratchpad"></textarea>', 'text/html; charset=utf-8');
-      }
+      if (Object.prototype.hasOwnProperty.call(WEBAPP_PAGES, path)) return send(res, 200, WEBAPP_PAGES[path], 'text/html; charset=utf-8');
       const stat = path.match(/^\/api\/apps\/([^/]+)\/(install|uninstall|launch)$/);
       if (stat && req.method === 'POST') {
         let body = {};
@@ -207,7 +244,7 @@ export async function startAppGateway({ port = 0, host = '127.0.0.1', homeserver
       }
       if (path === '/_control/stats') {
         if (!controlToken || req.headers['x-control-token'] !== controlToken) return send(res, 403, { error: 'forbidden' });
-        return send(res, 200, { stats, proxied });
+        return send(res, 200, { stats, proxied, webPages });
       }
       return send(res, 404, { error: 'not found' });
     } catch (error) {
@@ -272,6 +309,7 @@ export async function startAppGateway({ port = 0, host = '127.0.0.1', homeserver
     url: url(),
     stats,
     proxied,
+    webPages,
     async close() {
       for (const socket of sockets) socket.terminate?.();
       wss.close();

@@ -71,4 +71,16 @@ describe('app gateway stand-in', () => {
     await fetch(`${gateway.url}/api/apps/a.b/install`, { method: 'POST', body: JSON.stringify({ user_id: '@u:x' }) });
     expect(gateway.stats.at(-1)).toEqual({ appId: 'a.b', action: 'install', userId: '@u:x' });
   });
+
+  it('lists the active community web apps and serves a listed one by its id, framable by the client', async () => {
+    const { items } = await (await fetch(`${gateway.url}/api/webapps/community?status=active`)).json();
+    expect(items.map((w) => w.webapp_id)).toEqual(['wa-scratchpad', 'wa-clock', 'wa-palette']);
+    expect(items[0].url).toBe(`${gateway.url}/webapps/scratchpad`);
+    const page = await fetch(`${gateway.url}/api/webapp?webapp_id=wa-clock`);
+    expect(page.status).toBe(200);
+    expect(page.headers.get('x-frame-options')).toBeNull();
+    expect(await page.text()).toContain('World Clock');
+    for (const id of ['wa-review', 'nope']) expect((await fetch(`${gateway.url}/api/webapp?webapp_id=${id}`)).status).toBe(404);
+    expect(gateway.webPages.at(-1)).toEqual({ webappId: 'wa-clock', url: `${gateway.url}/webapps/clock` });
+  });
 });

@@ -10,6 +10,8 @@ export interface AppStoreOptions {
   key?: SigningKey;
   /** Serve the test apps too. */
   fixtures?: boolean;
+  /** Catalogue-only records added to the store (benchmarks of a large catalogue). */
+  extraApps?: number;
   /** Enables the "/_control/" API for callers that send this token in "x-control-token". */
   controlToken?: string | null;
   /** How long the "slow" fixture holds its bundle back. */

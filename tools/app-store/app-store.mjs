@@ -86,13 +86,36 @@ function catalogueRecord(app) {
   };
 }
 
+const EXTRA_CATEGORIES = ['utilities', 'design', 'games', 'productivity', 'security', 'social', 'media', 'developer', 'science'];
+
+/** Catalogue-only records (no bundle) that make a large store for benchmarks. */
+export function extraCatalogue(count) {
+  return Array.from({ length: count }, (_, i) => {
+    const n = String(i + 1).padStart(3, '0');
+    return {
+      id: `bench.catalogue.app${n}`,
+      name: `Catalogue App ${n}`,
+      version: `1.${i % 10}.0`,
+      type: i % 17 === 0 ? 'provider' : 'standalone',
+      icon: `/bundles/bench.catalogue.app${n}/icon.svg`,
+      author: `Maker ${(i % 23) + 1}`,
+      description: `Synthetic catalogue entry number ${n} for a store of realistic size.`,
+      category: EXTRA_CATEGORIES[i % EXTRA_CATEGORIES.length],
+      permissions: i % 3 === 0 ? ['storage.read', 'storage.write'] : ['network.fetch'],
+      recommended: i < 6 ? i + 1 : 0,
+    };
+  });
+}
+
 /**
  * Starts the store. `key` is the signing key pair (a fresh one when omitted);
- * `fixtures` adds the test apps; `controlToken` enables the loopback control
- * API under "/_control/" (tests: swap the served key, read request counts).
+ * `fixtures` adds the test apps; `extraApps` adds that many catalogue-only
+ * records (benchmarks); `controlToken` enables the loopback control API under
+ * "/_control/" (tests: swap the served key, read request counts).
  */
-export async function startAppStore({ port = 0, host = '127.0.0.1', key = generateSigningKey(), fixtures = false, controlToken = null, slowMs = 11_000 } = {}) {
+export async function startAppStore({ port = 0, host = '127.0.0.1', key = generateSigningKey(), fixtures = false, extraApps = 0, controlToken = null, slowMs = 11_000 } = {}) {
   const apps = await loadApps(fixtures ? [APPS_DIR, FIXTURES_DIR] : [APPS_DIR]);
+  const extra = extraCatalogue(extraApps);
   const rogueKey = generateSigningKey();
   const state = { keyMode: 'trusted' };
   const counts = new Map();
@@ -177,15 +200,20 @@ export async function startAppStore({ port = 0, host = '127.0.0.1', key = genera
     }
     if (req.method !== 'GET' && req.method !== 'HEAD') return send(res, 405, { error: 'method not allowed' });
     const listed = [...apps.values()].filter((app) => !app.info.fixture?.unlisted);
+    const catalogue = [...listed.map((app) => ({ ...catalogueRecord(app), recommended: app.info.recommended })), ...extra];
+    const strip = ({ recommended: _r, ...record }) => record;
 
-    if (path === '/api/apps') return send(res, 200, { apps: listed.map(catalogueRecord) });
+    if (path === '/api/apps') return send(res, 200, { apps: catalogue.map(strip) });
     if (path === '/api/apps/recommended') {
+      // In the operators' order: a number ranks, `true` comes after the ranked ones.
       const limit = Math.max(0, Number(url.searchParams.get('limit') ?? 6) || 0);
-      return send(res, 200, { apps: listed.filter((a) => a.info.recommended).slice(0, limit).map(catalogueRecord) });
+      const rank = (r) => (typeof r === 'number' ? r : 1000);
+      const picked = catalogue.filter((a) => a.recommended).sort((a, b) => rank(a.recommended) - rank(b.recommended));
+      return send(res, 200, { apps: picked.slice(0, limit).map(strip) });
     }
     if (path === '/api/apps/meta/categories') {
       const counted = new Map();
-      for (const app of listed) counted.set(catalogueRecord(app).category, (counted.get(catalogueRecord(app).category) ?? 0) + 1);
+      for (const app of catalogue) counted.set(app.category, (counted.get(app.category) ?? 0) + 1);
       return send(res, 200, { categories: [...counted].map(([category, count]) => ({ category, count })) });
     }
     if (path === '/api/security/public-key') return send(res, 200, { publicKey: activeKey().publicKey, keyId: activeKey().keyId });
@@ -198,6 +226,8 @@ export async function startAppStore({ port = 0, host = '127.0.0.1', key = genera
 
     const file = path.match(/^\/bundles\/([^/]+)\/(bundle\.js|manifest\.json|icon\.svg|signature|locales\/([^/]+)\.json)$/);
     if (!file) return send(res, 404, { error: 'not found' });
+    const extraRecord = file[2] === 'icon.svg' ? extra.find((r) => r.id === decodeURIComponent(file[1])) : undefined;
+    if (extraRecord) return send(res, 200, defaultIcon(extraRecord.name), 'image/svg+xml');
     const app = apps.get(decodeURIComponent(file[1]));
     if (!app) return send(res, 404, { error: 'unknown app' });
     switch (file[2]) {

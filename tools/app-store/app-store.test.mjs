@@ -48,4 +48,25 @@ describe('app store stand-in', () => {
     await swap('trusted');
     expect(store.requestCount('/api/security/public-key')).toBeGreaterThanOrEqual(2);
   });
+
+  it('lists categories with their counts and the recommended apps in the operators\' order; extra records make a large store', async () => {
+    const { categories } = await (await get('/api/apps/meta/categories')).json();
+    const { apps } = await (await get('/api/apps')).json();
+    const counted = Object.fromEntries(categories.map((c) => [c.category, c.count]));
+    expect(counted.productivity).toBe(apps.filter((a) => a.category === 'productivity').length);
+    const { apps: recommended } = await (await get('/api/apps/recommended?limit=6')).json();
+    expect(recommended.map((a) => a.id)).toEqual(expect.arrayContaining(['dev.sample.converter', 'io.veyra.notes', 'dev.sample.roomnotes']));
+    expect(recommended.every((a) => !('recommended' in a))).toBe(true);
+
+    const big = await startAppStore({ extraApps: 500 });
+    try {
+      const all = (await (await fetch(`${big.url}/api/apps`)).json()).apps;
+      expect(all.length).toBeGreaterThanOrEqual(500);
+      const first = (await (await fetch(`${big.url}/api/apps/recommended?limit=3`)).json()).apps.map((a) => a.id);
+      expect(first).toEqual(['bench.catalogue.app001', 'bench.catalogue.app002', 'bench.catalogue.app003']);
+      expect((await fetch(`${big.url}/bundles/bench.catalogue.app042/icon.svg`)).headers.get('content-type')).toBe('image/svg+xml');
+    } finally {
+      await big.close();
+    }
+  });
 });
