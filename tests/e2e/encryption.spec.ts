@@ -211,3 +211,29 @@ test('a corrupt backup seeded through the API is removed after the first sync, a
   const trust = await pageA.evaluate(async (info) => window.__veyraClient!.getCrypto()!.isKeyBackupTrusted(info as never), fresh);
   expect(trust.trusted).toBe(true);
 });
+
+test('an account whose secret storage lacks a secret gets the restore prompt; entering the key there restores history and makes no new identity', async ({ pageA, pageB, makeUser, hs }) => {
+  const alice = await makeUser('alice');
+  const { roomId, key } = await historyOnDeviceA(pageA, hs.url, alice);
+  const master = await masterKey(hs.url, alice);
+  // Another client dropped one of the cross-signing secrets.
+  await api(hs.url, alice, 'PUT', `/user/${encodeURIComponent(alice.userId)}/account_data/m.cross_signing.user_signing`, {});
+
+  await signIn(pageB, hs.url, alice, { secretStoragePrompt: true, deviceName: 'Device B' });
+  const panel = secretStoragePanel(pageB);
+  await expect(panel.getByText('To access encrypted messages, enter the recovery key created earlier on another device.')).toBeVisible({ timeout: 30_000 });
+  await keepScreenshot(pageB, 'encryption-prompt-restore');
+  await expectAccessible(pageB, '[data-testid="secret-storage-prompt"]');
+  await panel.getByRole('button', { name: 'Enter Key' }).click();
+  const field = panel.getByLabel('Recovery Key', { exact: true });
+  await expect(field).toHaveAttribute('type', 'password');
+  await field.fill(key.replace('Veyra-', 'Veyra-\n'));
+  await panel.getByRole('button', { name: 'Verify' }).click();
+  await expect(panel).toBeHidden({ timeout: 60_000 });
+
+  await openRoom(pageB, roomId);
+  await expect(bubble(pageB, 'written before device B existed')).toBeVisible({ timeout: 60_000 });
+  expect(await masterKey(hs.url, alice)).toBe(master);
+  // Closed once, the prompt stays away for this user.
+  expect(await pageB.evaluate((id) => localStorage.getItem(`io.veyra.secretStorage.restoreDismissed:${id}`), alice.userId)).toBe('true');
+});
