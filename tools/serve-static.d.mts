@@ -6,3 +6,7 @@ export function serveStatic(opts: {
   host?: string;
   overrides?: Record<string, (req: IncomingMessage, res: ServerResponse) => boolean>;
 }): Promise<{ url: string; port: number; close(): Promise<void> }>;
+export const BROTLI_CACHE_DIR: string;
+export function acceptsBrotli(header: string | string[] | undefined): boolean;
+export function compressAsset(file: string): Promise<string>;
+export function precompressAssets(dir: string): Promise<void>;

@@ -7,3 +7,4 @@ export { useSendMessage, useEditMessage, useSendBlockReason, type SendModel, typ
 export { useTypingStatusUpdater, useTypingIndicator, listTypingNames, typingMemberName, SOMEONE } from './typing';
 export { composerDrafts, composerBusy, useComposerDraft, useComposerBusy } from './composerStore';
 export { restoreSessionBackupAndDecrypt, decryptAllRoomsEvents, decryptAllTimelineEvent } from '../../system/crypto';
+export { RetrySend } from './RetrySend';

@@ -62,15 +62,24 @@ export function useSendMessage(client: MatrixClient, room: Room | null, isDirect
     const reply = replyEvent ? replyTargetFromEvent(replyEvent) : null;
     setBusy('sending', id, true);
     drafts.takeTextForSend(id);
+    const txnId = client.makeTxnId();
+    let sending: Promise<unknown>;
     try {
-      const response = await client.sendMessage(id, buildTextMessageContent(toSend, { roomId: id, reply }) as never);
-      getConfirmedEventId(response);
+      // The library puts the message into the timeline as pending before it returns; from then on the
+      // composer is free for the next one, and the queue sends them in order (also after a lost connection).
+      sending = client.sendMessage(id, buildTextMessageContent(toSend, { roomId: id, reply }) as never, txnId);
+    } catch (err) {
+      sending = Promise.reject(err);
+    } finally {
+      setBusy('sending', id, false);
+    }
+    try {
+      getConfirmedEventId(await sending);
       composerDrafts.getState().sendSucceeded(id);
     } catch (err) {
       console.warn('Failed to send message:', err);
-      composerDrafts.getState().sendFailed(id, typed);
-    } finally {
-      setBusy('sending', id, false);
+      // A message that reached the timeline stays there, marked failed with "Retry"; only one that never did goes back into the field.
+      if (!hasLocalEcho(room, txnId)) composerDrafts.getState().sendFailed(id, typed);
     }
   }, [client, room, sendBlockedReason]);
 
@@ -82,6 +91,15 @@ export function useSendMessage(client: MatrixClient, room: Room | null, isDirect
     sendBlockedReason,
     sendMessage,
   };
+}
+
+/** Whether the message sent with `txnId` is in the room's timeline (pending, failed or sent). */
+export function hasLocalEcho(room: Room, txnId: string): boolean {
+  const events = room.getLiveTimeline().getEvents();
+  for (let i = events.length - 1; i >= 0 && i >= events.length - 200; i--) {
+    if (events[i].getTxnId() === txnId || events[i].getUnsigned().transaction_id === txnId) return true;
+  }
+  return false;
 }
 
 // Read outside React: the flag may have changed since the last render.

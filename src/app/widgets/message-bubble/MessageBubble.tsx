@@ -19,6 +19,7 @@ import {
 import { useTranslation } from '../../shared/i18n';
 import { ErrorBoundary, Icon, cx } from '../../shared/ui';
 import { DeliveryMarkView, PollBlock, ReactionsRow, ReplyQuote } from './BubbleParts';
+import { RetrySend } from '../../features/messaging/RetrySend';
 import { useBubbleMedia } from './MediaPart';
 import { MemberAvatar } from './MemberAvatar';
 import { MessageBody } from './MessageBody';
@@ -137,6 +138,7 @@ function MessageBubbleView(props: MessageBubbleProps) {
             </time>
             {bubble.isEdited && <span className="vy-msg__edited">{t('message.edited')}</span>}
             {mark && <DeliveryMarkView client={client} mark={mark} />}
+            {mark?.kind === 'failed' && <RetrySend client={client} room={room} event={event} />}
           </div>
           <div className="vy-msg__tools">
             <button type="button" className="vy-msg__tool" title={t('message.reply')} aria-label={t('message.reply')} onClick={() => actions.reply(event)}>

@@ -15,6 +15,7 @@ import {
   type DisplayText,
   type TextRef,
 } from '../../../entities/message';
+import { canQueueMessages } from '../../../system/client/connection/connectionStatus';
 
 export { convertShortcodesToEmoji };
 
@@ -28,7 +29,7 @@ export const SEND_BLOCK_TEXT_KEYS: Readonly<Record<MessageSendBlockReason, strin
 };
 
 export interface SendBlockFacts {
-  /** The client runs and its initial sync has completed. */
+  /** The client runs and has a sync position (its sync may be reconnecting: sends then wait in its queue). */
   clientReady: boolean;
   /** The user's membership in the room, or null without a room. */
   membership: string | null;
@@ -50,7 +51,9 @@ export function decideSendBlockReason(f: SendBlockFacts): MessageSendBlockReason
 
 export function getMessageSendBlockReason(client: MatrixClient | null, room: Room | null, isDirect: boolean): MessageSendBlockReason | null {
   return decideSendBlockReason({
-    clientReady: !!client && client.clientRunning && client.isInitialSyncComplete(),
+    clientReady:
+      !!client &&
+      canQueueMessages({ running: client.clientRunning, state: client.getSyncState(), hasSyncPosition: Boolean(client.store.getSyncToken()) }),
     membership: room ? room.getMyMembership() : null,
     isDirect,
     guessedPartnerId: room && isDirect ? room.guessDMUserId() : null,

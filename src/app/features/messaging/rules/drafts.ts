@@ -82,3 +82,59 @@ export function createComposerDraftStore(): ComposerDraftStore {
     };
   });
 }
+
+// -- kept across reloads -------------------------------------------------------
+
+/** What is kept of the drafts in the page's storage: each room's text and reply target. */
+export const STORED_DRAFTS_KEY = 'veyra_composer_drafts';
+export const MAX_STORED_DRAFTS = 200;
+export const MAX_STORED_DRAFT_LENGTH = 20_000;
+
+interface StoredDraft {
+  text?: string;
+  replyToEventId?: string;
+}
+
+/** The drafts as they are stored (edits are not kept: the edited message may have changed by the next start). */
+export function serializeDrafts(drafts: ComposerDrafts): string | null {
+  const out: Record<string, StoredDraft> = {};
+  let count = 0;
+  for (const [roomId, draft] of Object.entries(drafts)) {
+    if (count >= MAX_STORED_DRAFTS) break;
+    const stored: StoredDraft = {};
+    if (draft.text !== '') stored.text = draft.text.slice(0, MAX_STORED_DRAFT_LENGTH);
+    if (draft.replyToEventId) stored.replyToEventId = draft.replyToEventId;
+    if (stored.text === undefined && stored.replyToEventId === undefined) continue;
+    out[roomId] = stored;
+    count += 1;
+  }
+  return count === 0 ? null : JSON.stringify(out);
+}
+
+/** Reads stored drafts; anything malformed is left out, never thrown. */
+export function parseStoredDrafts(raw: string | null): ComposerDrafts {
+  if (!raw) return {};
+  let value: unknown;
+  try {
+    value = JSON.parse(raw);
+  } catch {
+    return {};
+  }
+  if (!value || typeof value !== 'object' || Array.isArray(value)) return {};
+  const out: Record<string, ComposerDraft> = {};
+  let count = 0;
+  for (const [roomId, entry] of Object.entries(value as Record<string, unknown>)) {
+    if (count >= MAX_STORED_DRAFTS) break;
+    if (!roomId.startsWith('!') || !entry || typeof entry !== 'object') continue;
+    const { text, replyToEventId } = entry as Record<string, unknown>;
+    const draft: ComposerDraft = {
+      text: typeof text === 'string' ? text.slice(0, MAX_STORED_DRAFT_LENGTH) : '',
+      replyToEventId: typeof replyToEventId === 'string' && replyToEventId.startsWith('$') ? replyToEventId : null,
+      edit: null,
+    };
+    if (draft.text === '' && draft.replyToEventId === null) continue;
+    out[roomId] = draft;
+    count += 1;
+  }
+  return out;
+}

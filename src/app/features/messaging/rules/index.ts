@@ -27,5 +27,5 @@ export { getComposerKeyAction, getEditBarKeyAction } from './keyboard';
 export type { ComposerKeyAction, ComposerKeyEvent, EditBarKeyAction } from './keyboard';
 export { TYPING_TIMEOUT_MS, TypingNotifier } from './typing';
 export type { TypingNotifierOptions } from './typing';
-export { EMPTY_DRAFT, createComposerDraftStore, getDraft, patchDraft } from './drafts';
+export { EMPTY_DRAFT, createComposerDraftStore, getDraft, patchDraft, parseStoredDrafts, serializeDrafts, STORED_DRAFTS_KEY } from './drafts';
 export type { ComposerDraft, ComposerDraftState, ComposerDraftStore, ComposerDrafts, EditDraft } from './drafts';

@@ -7,3 +7,4 @@ import './messages';
 import './calls';
 import './apps';
 import './settings';
+import './connection';

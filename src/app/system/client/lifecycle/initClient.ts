@@ -1,7 +1,7 @@
 // Turns a stored session into a prepared Matrix client: its stores, the
 // request gate and token refresh, the crypto engine and the homeserver
 // repairs. The sync loop is started separately (`startClient`).
-import { IndexedDBCryptoStore, IndexedDBStore, createClient, type MatrixClient } from 'matrix-js-sdk';
+import { IndexedDBCryptoStore, IndexedDBStore, MatrixScheduler, createClient, type MatrixClient } from 'matrix-js-sdk';
 import { VerificationMethod } from 'matrix-js-sdk/lib/types';
 import { deleteDatabase } from '../../../shared/utils/databases';
 import { installLazyLoadSelfMembershipFix, installMemberProfileFix, installRedactionRecovery } from '../../matrix';
@@ -12,6 +12,7 @@ import { loadPersistedTokenPairFresh, persistRotatedTokens, type Session } from 
 import { createHomeserverFetch } from '../gate';
 import { createTokenRefreshFunction, installTokenRefresh, type TokenPersistence } from '../refresh';
 import { installLibraryLogFilter } from './libraryLogs';
+import { sendRetryAlgorithm } from './sendRetry';
 
 installLibraryLogFilter();
 
@@ -138,6 +139,8 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
     cryptoCallbacks,
     verificationMethods: [VerificationMethod.Sas],
     useLivekitForGroupCalls: true,
+    // Messages written while the server is unreachable wait in the queue instead of failing at once.
+    scheduler: new MatrixScheduler(sendRetryAlgorithm),
   });
   client.setMaxListeners(MAX_CLIENT_LISTENERS);
   if (session.refreshToken) {
@@ -145,14 +148,17 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
   }
 
   try {
-    // 3. Cached sync state.
+    // 3–5. The cached sync state loads while the crypto engine (usually compiled at boot) opens its store:
+    // neither needs the other, and together they are most of a warm start.
     deps.onStage?.('stores');
+    const crypto = (async () => {
+      await (deps.ensureCryptoEngineReady ?? ensureCryptoEngineReady)();
+      await startCryptoEngine(client, deps.startCrypto ?? startLibraryCrypto, remove);
+    })();
+    crypto.catch(() => undefined);
     await store.startup();
-    // 4. Usually already compiled at boot.
     deps.onStage?.('crypto');
-    await (deps.ensureCryptoEngineReady ?? ensureCryptoEngineReady)();
-    // 5.
-    await startCryptoEngine(client, deps.startCrypto ?? startLibraryCrypto, remove);
+    await crypto;
   } catch (error) {
     client.stopClient();
     throw error;

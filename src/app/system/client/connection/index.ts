@@ -1,0 +1,2 @@
+export { connectionStatus, canQueueMessages, statusOfSyncError, type ConnectionStatus } from './connectionStatus';
+export { useConnectionStatus } from './useConnectionStatus';
