@@ -388,6 +388,14 @@ export interface FolderViewInput {
 export function buildFolderView({ index, expanded, searchText, activityOf }: FolderViewInput): FolderViewRow[] {
   const rows: FolderViewRow[] = [];
   const query = searchText.trim().toLowerCase();
+  // A room may sit in several folders; its activity is read once per build.
+  const activityCache = new Map<string, number | undefined>();
+  const activity = (roomId: string): number | undefined => {
+    if (activityCache.has(roomId)) return activityCache.get(roomId);
+    const ts = activityOf(roomId);
+    activityCache.set(roomId, ts);
+    return ts;
+  };
   const seen = new Set<string>();
   const visit = (folder: Folder, level: number) => {
     if (seen.has(folder.id)) return;
@@ -405,13 +413,10 @@ export function buildFolderView({ index, expanded, searchText, activityOf }: Fol
     });
     if (!isExpanded) return;
     for (const child of children) visit(child, level + 1);
-    const known: { roomId: string; ts: number }[] = [];
-    for (const roomId of folder.roomIds) {
-      const ts = activityOf(roomId);
-      if (ts !== undefined) known.push({ roomId, ts });
-    }
-    known.sort((a, b) => b.ts - a.ts);
-    for (const { roomId } of known) rows.push({ kind: 'room', key: `room:${folder.id}:${roomId}`, roomId, folderId: folder.id, level: level + 1 });
+    const known: string[] = [];
+    for (const roomId of folder.roomIds) if (activity(roomId) !== undefined) known.push(roomId);
+    if (known.length > 1) known.sort((a, b) => (activity(b) as number) - (activity(a) as number));
+    for (const roomId of known) rows.push({ kind: 'room', key: `room:${folder.id}:${roomId}`, roomId, folderId: folder.id, level: level + 1 });
   };
   for (const root of index.childrenOf(null)) {
     if (query !== '' && !root.name.toLowerCase().includes(query)) continue;

@@ -223,14 +223,16 @@ export function FoldersSidebar({ client, selectedRoomId, onSelectRoom, onRoomLef
   const onFolderDragStart = useCallback((id: string) => setDraggingFolder(id), []);
   const onDragEnd = useCallback(() => setDraggingFolder(null), []);
 
+  // Heights follow from the rows alone; new rows give new key and size functions, so positions are worked out again.
+  const getItemKey = useCallback((index: number) => rows[index]?.key ?? index, [rows]);
+  const estimateSize = useCallback((index: number) => (rows[index]?.kind === 'room' ? FOLDER_ROOM_ROW_HEIGHT : FOLDER_ROW_HEIGHT), [rows]);
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollRef.current,
-    estimateSize: (index) => (rows[index]?.kind === 'room' ? FOLDER_ROOM_ROW_HEIGHT : FOLDER_ROW_HEIGHT),
-    getItemKey: (index) => rows[index]?.key ?? index,
+    estimateSize,
+    getItemKey,
     overscan: 4,
   });
-  useEffect(() => virtualizer.measure(), [rows, virtualizer]);
 
   const keyIndex = activeKey ? rows.findIndex((row) => row.key === activeKey) : -1;
   const activeIndex = keyIndex >= 0 ? keyIndex : 0;

@@ -1,13 +1,15 @@
-// Page entry of the folder benchmark (bench/folders-list.bench.mjs): 2,000
+// Page entry of the folder benchmark (bench/folders-tree.bench.mjs): 2,000
 // rooms built through the Matrix library's own room model, a tree of
-// 10 × 10 × 10 folders with one folder of 500 chats, and the real folders
-// sidebar drawn into a sidebar-sized box with that folder open.
+// 10 × 10 × 10 folders with one folder of 500 chats, the folder view, moves
+// of chats through the store, and the real folders sidebar drawn into a
+// sidebar-sized box with that folder open.
 // Never part of the application bundle.
 import { flushSync } from 'react-dom';
 import { createRoot, type Root } from 'react-dom/client';
 import type { MatrixClient } from 'matrix-js-sdk';
 import '../../../shared/ui';
-import { FolderIndex, buildFolderView, foldersStore, type Folder } from '../../../features/folders';
+import { FolderIndex, buildFolderView, foldersRecordSource, foldersStore, type Folder } from '../../../features/folders';
+import { AccountRecordSync } from '../../../system/state/account-records';
 import { lastActiveOf } from '../../../system/state/rooms';
 import { DMRoomMap } from '../../../system/matrix';
 import { ME, makeClient, makeRoom, messageEvent, setAccountData } from '../../../system/matrix/testing/fixtures';
@@ -115,6 +117,34 @@ function buildView(allOpen: boolean): { ms: number; rows: number } {
   return { ms: performance.now() - start, rows: rows.length };
 }
 
+/**
+ * Moves chats between leaf folders through the store, with the account-data
+ * saver listening as in the page (its timer never fires here). The page's
+ * clock is coarse, so moves are timed in batches of ten; returns the time of
+ * one move of each batch.
+ */
+function moveChats(batches: number): number[] {
+  const sync = new AccountRecordSync(foldersRecordSource(foldersStore), { set: () => 0, clear: () => {} });
+  const stop = sync.start({ getAccountData: () => undefined, getSafeUserId: () => ME, http: { authedRequest: () => new Promise(() => {}) } } as unknown as MatrixClient);
+  const leaves = foldersStore.getState().folders.filter((f) => f.id.split('.').length === 3).map((f) => f.id);
+  const times: number[] = [];
+  let n = 0;
+  for (let b = 0; b < batches; b++) {
+    const plan: [string, string, string][] = [];
+    for (let k = 0; k < 10; k++, n++) {
+      const from = leaves[n % leaves.length];
+      const to = leaves[(n * 37 + 11) % leaves.length];
+      const roomId = foldersStore.getState().folders.find((f) => f.id === from)?.roomIds[0];
+      if (roomId) plan.push([roomId, from, to]);
+    }
+    const start = performance.now();
+    for (const [roomId, from, to] of plan) foldersStore.getState().moveRoomToFolder(roomId, from, to);
+    times.push((performance.now() - start) / Math.max(1, plan.length));
+  }
+  stop();
+  return times;
+}
+
 function domNodes(): number {
   return host().querySelectorAll('*').length;
 }
@@ -125,5 +155,5 @@ declare global {
   }
 }
 
-const api = { setup, renderSidebar, buildView, domNodes };
+const api = { setup, renderSidebar, buildView, moveChats, domNodes };
 window.__foldersBench = api;
