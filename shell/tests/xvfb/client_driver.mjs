@@ -7,6 +7,7 @@
 //   - a tampered package is refused, nothing is installed, the button works again;
 //   - the Updates page says "Could not reach the update server." when the feed is down;
 //   - a message from another user becomes a desktop notification;
+//   - when the web process crashes, the shell reloads the page and the session goes on;
 //   - "Install update" downloads, verifies and installs a package, and the
 //     shell restarts into it.
 import { chmodSync, existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -15,7 +16,7 @@ import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import { registerUser, startHomeserver } from '../../../tools/homeserver/homeserver.mjs';
 import { startUpdateFeed } from '../../../tools/update-feed/server.mjs';
-import { runShell, scratchHome, shellEnv, startReadyHelper, startSessionBus, startXvfb } from './harness.mjs';
+import { descendantsNamed, runShell, scratchHome, shellEnv, startReadyHelper, startSessionBus, startXvfb } from './harness.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -55,6 +56,7 @@ function startControl() {
   let idle = null;
   let nextId = 1;
   let connected = false;
+  let lastAsked = 0;
   const server = createServer(async (req, res) => {
     let body = '';
     for await (const chunk of req) body += chunk;
@@ -62,6 +64,7 @@ function startControl() {
     const path = new URL(req.url, 'http://control').pathname;
     if (req.method === 'POST' && path === '/next') {
       connected = true;
+      lastAsked = Date.now();
       const job = jobs.shift() ?? (await new Promise((resolve) => {
         const timer = setTimeout(() => resolve(null), 15_000);
         idle = (next) => {
@@ -99,7 +102,7 @@ function startControl() {
     });
   return new Promise((ok) =>
     server.listen(0, '127.0.0.1', () =>
-      ok({ url: `http://127.0.0.1:${server.address().port}`, page, server, isConnected: () => connected }),
+      ok({ url: `http://127.0.0.1:${server.address().port}`, page, server, isConnected: () => connected, lastAsked: () => lastAsked }),
     ),
   );
 }
@@ -269,6 +272,24 @@ try {
     } finally {
       feed.setReachable(true);
     }
+  });
+
+  await step('the web process crashes: the shell reloads the page, and the session goes on without a blank window', async () => {
+    const before = await page('return performance.timeOrigin;');
+    const web = descendantsNamed(shell.pid, 'WebKitWebProces');
+    if (web.length === 0) throw new Error('no web process found under the shell');
+    const killedAt = Date.now();
+    for (const pid of web) process.kill(pid, 'SIGKILL');
+    await waitUntil(() => control.lastAsked() > killedAt, 'the reloaded page to ask the driver', 120_000);
+    const after = await page(`
+      await waitFor(() => window.__veyraClient?.getSyncState() === 'SYNCING', 'the messenger', 120000);
+      await waitFor(() => document.querySelector('.vy-room-row__name')?.textContent, 'a room in the chat list');
+      return { origin: performance.timeOrigin, path: location.pathname, user: window.__veyraClient.getUserId(), rooms: document.querySelectorAll('.vy-room-row__name').length };
+    `, 150_000);
+    if (!(after.origin > before) || after.path !== '/im' || after.user !== alice.userId || after.rooms < 1) throw new Error(JSON.stringify(after));
+    await api(hs, bob, 'PUT', `/rooms/${encodeURIComponent(roomId)}/send/m.room.message/xvfb-after-crash`, { msgtype: 'm.text', body: 'after the crash' });
+    await page(`await waitFor(() => window.__veyraClient.getRoom(${JSON.stringify(roomId)})?.getLiveTimeline().getEvents().some((e) => e.getContent().body === 'after the crash'), 'the message sent after the crash'); return 'seen';`);
+    return `killed ${web.length} web process(es)`;
   });
 
   await step('"Install update" downloads, verifies and installs the package, then restarts into it', async () => {

@@ -2,7 +2,7 @@
 // home, and running the shell binary with a time limit. Everything started
 // here is stopped by its own process id.
 import { spawn } from 'node:child_process';
-import { chmodSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -58,8 +58,10 @@ export function shellEnv(extra) {
 
 /** Runs the shell; resolves with its exit status and output, killing it after `timeoutMs`. */
 export function runShell(shell, env, { timeoutMs = 120_000, onStdout } = {}) {
-  return new Promise((resolve) => {
+  let pid;
+  const ended = new Promise((resolve) => {
     const child = spawn(shell, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    pid = child.pid;
     let stdout = '';
     let stderr = '';
     let timedOut = false;
@@ -77,6 +79,37 @@ export function runShell(shell, env, { timeoutMs = 120_000, onStdout } = {}) {
       resolve({ code, signal, stdout, stderr, timedOut });
     });
   });
+  // The promise also carries the shell's process id, for a test that looks at its children.
+  return Object.assign(ended, { pid });
+}
+
+/** Process ids of the descendants of `root` whose command name starts with `prefix` (read from /proc). */
+export function descendantsNamed(root, prefix) {
+  const parents = new Map();
+  const names = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      // "pid (comm) state ppid ...": the name may hold spaces and parentheses.
+      const close = stat.lastIndexOf(')');
+      names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      parents.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+    } catch {
+      // The process ended while we looked.
+    }
+  }
+  const found = [];
+  for (const [pid, name] of names) {
+    if (!name.startsWith(prefix)) continue;
+    for (let up = parents.get(pid); up !== undefined && up > 1; up = parents.get(up)) {
+      if (up === root) {
+        found.push(pid);
+        break;
+      }
+    }
+  }
+  return found;
 }
 
 /** A private session bus; resolves once it prints its address. */

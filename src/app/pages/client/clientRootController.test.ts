@@ -114,6 +114,31 @@ describe('messenger route start-up', () => {
     expect(ops.initClient).toHaveBeenCalledTimes(1);
   });
 
+  it('with versions stored by an earlier start, the messenger shows on the cached sync without waiting for the server, also when it is down', async () => {
+    const STORED = { versions: ['v1.10'], unstableFeatures: {} };
+    for (const outcome of ['answers', 'down'] as const) {
+      const check = deferred<typeof VERSIONS>();
+      const rememberVersions = vi.fn();
+      const onVersionsRefreshed = vi.fn();
+      const { client, controller, view } = setup({ checkVersions: vi.fn(() => check.promise), storedVersions: () => STORED, rememberVersions, onVersionsRefreshed });
+      controller.begin();
+      await settle();
+      client.sync(SyncState.Prepared); // from the stored sync state
+      expect(view()).toEqual({ kind: 'ready', client, versions: STORED });
+
+      if (outcome === 'answers') check.resolve(VERSIONS);
+      else check.reject(new Error('Failed to fetch'));
+      await settle();
+      if (outcome === 'answers') {
+        expect(rememberVersions).toHaveBeenCalledWith(SESSION.baseUrl, VERSIONS);
+        expect(onVersionsRefreshed).toHaveBeenCalledWith(VERSIONS);
+      } else {
+        expect(rememberVersions).not.toHaveBeenCalled();
+        expect(view()).toEqual({ kind: 'ready', client, versions: STORED });
+      }
+    }
+  });
+
   it('a failed creation retries the creation; a failed start retries only the start', async () => {
     const initClient = vi.fn().mockRejectedValueOnce(new Error('crypto store locked'));
     const startClient = vi.fn().mockRejectedValueOnce(new Error('store broken')).mockResolvedValueOnce(undefined);

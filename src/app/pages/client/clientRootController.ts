@@ -84,6 +84,12 @@ export function clientRootView(state: ClientRootState): ClientRootView {
 export interface ClientRootOps {
   loadSession(): Promise<Session | null>;
   checkVersions(baseUrl: string): Promise<ServerVersions>;
+  /** The versions the last successful check found for `baseUrl` (kept by the page), if any. */
+  storedVersions?(baseUrl: string): ServerVersions | null;
+  /** Keeps the versions a check found, for the next start. */
+  rememberVersions?(baseUrl: string, versions: ServerVersions): void;
+  /** A check that ran after the start went on with stored versions found these. */
+  onVersionsRefreshed?(versions: ServerVersions): void;
   initClient(session: Session, onStage: (stage: CreationStage) => void): Promise<MatrixClient>;
   startClient(client: MatrixClient): Promise<void>;
   /** Right after creation: listeners that live as long as the client. */
@@ -147,15 +153,25 @@ export class ClientRootController {
     this.store.setState(partial);
   }
 
+  /**
+   * Checks the server's versions. With versions stored by an earlier start the
+   * start goes on with those at once and the check runs behind it: a warm
+   * start does not wait for the server, and one while the server cannot be
+   * reached starts from the stored state.
+   */
   private async checkVersions(): Promise<void> {
     const session = this.state.session;
     if (!session || this.state.versions.status === 'pending') return;
-    this.patch({ versions: pending });
+    const stored = this.state.versions.status === 'failed' ? null : (this.ops.storedVersions?.(session.baseUrl) ?? null);
+    this.patch({ versions: stored ? { status: 'done', value: stored } : pending });
     try {
-      this.patch({ versions: { status: 'done', value: await this.ops.checkVersions(session.baseUrl) } });
+      const versions = await this.ops.checkVersions(session.baseUrl);
+      this.ops.rememberVersions?.(session.baseUrl, versions);
+      this.patch({ versions: { status: 'done', value: versions } });
+      if (stored) this.ops.onVersionsRefreshed?.(versions);
     } catch (error) {
       log.warn('The homeserver check failed:', error);
-      this.patch({ versions: { status: 'failed', error } });
+      if (!stored) this.patch({ versions: { status: 'failed', error } });
     }
   }
 

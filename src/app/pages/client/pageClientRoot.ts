@@ -3,7 +3,9 @@ import { installAccountDataRouting, runFirstPreparedActions, watchServerEndedSes
 import { initClient } from '../../system/client/lifecycle/initClient';
 import { isTeardownStarted } from '../../system/client/lifecycle/logout';
 import { startClient } from '../../system/client/lifecycle/startClient';
-import { checkHomeserverVersions, loadServerInfo, setServerInfo, setServerVersions } from '../../system/client/serverInfo';
+import { afterFirstPaint } from '../../system/client/lifecycle/afterFirstPaint';
+import { checkHomeserverVersions, loadServerInfo, loadStoredVersions, setServerInfo, setServerVersions, storeVersions, type ServerVersions } from '../../system/client/serverInfo';
+import type { MatrixClient } from 'matrix-js-sdk';
 import { createLogger } from '../../system/observability/logger';
 import { loadFallbackSession } from '../../system/session/session';
 import { ClientRootController } from './clientRootController';
@@ -11,11 +13,22 @@ import { ClientRootController } from './clientRootController';
 const log = createLogger('ClientRoot');
 
 let controller: ClientRootController | null = null;
+let loadedClient: MatrixClient | null = null;
+
+function applyVersions(client: MatrixClient, versions: ServerVersions): void {
+  setServerVersions(versions);
+  loadServerInfo(client, client.baseUrl, versions).then(setServerInfo, (error: unknown) => log.warn('Could not load the server information:', error));
+}
 
 export function pageClientRoot(): ClientRootController {
   controller ??= new ClientRootController({
     loadSession: loadFallbackSession,
     checkVersions: checkHomeserverVersions,
+    storedVersions: (baseUrl) => loadStoredVersions(baseUrl),
+    rememberVersions: (baseUrl, versions) => storeVersions(baseUrl, versions),
+    onVersionsRefreshed: (versions) => {
+      if (loadedClient && !isTeardownStarted()) applyVersions(loadedClient, versions);
+    },
     initClient: (session, onStage) => initClient(session, { onStage }),
     startClient: async (client) => {
       await startClient(client);
@@ -27,12 +40,15 @@ export function pageClientRoot(): ClientRootController {
       watchServerEndedSession(client);
     },
     onFirstPrepared: (client) => {
-      if (!isTeardownStarted()) runFirstPreparedActions(client);
+      // Key-backup check, app platform and the like: nothing the first screen shows waits for them.
+      afterFirstPaint(() => {
+        if (!isTeardownStarted()) runFirstPreparedActions(client);
+      });
     },
     onLoaded: (client, versions) => {
       if (isTeardownStarted()) return;
-      setServerVersions(versions);
-      loadServerInfo(client, client.baseUrl, versions).then(setServerInfo, (error: unknown) => log.warn('Could not load the server information:', error));
+      loadedClient = client;
+      applyVersions(client, versions);
     },
   });
   return controller;
