@@ -60,6 +60,15 @@ TEST_F(AssetServerTest, OtherFilesGetTheBasePolicy) {
   EXPECT_EQ(nonces, 0);
 }
 
+TEST_F(AssetServerTest, HashedFilesAreImmutableAndTheRestIsCheckedEveryLoad) {
+  EXPECT_EQ(header(server.serve("/assets/checks-3f2a1b.js"), "Cache-Control"), "public, max-age=31536000, immutable");
+  EXPECT_EQ(header(server.serve("/index.html"), "Cache-Control"), "no-cache");
+  EXPECT_EQ(header(server.serve("/im"), "Cache-Control"), "no-cache");
+  EXPECT_EQ(header(server.serve("/config.json"), "Cache-Control"), "no-cache");
+  EXPECT_EQ(cacheControlFor("/assetsx/a.js"), "no-cache");
+  EXPECT_EQ(cacheControlFor("/x/assets/a.js"), "no-cache");
+}
+
 TEST_F(AssetServerTest, UnknownFilesAre404) {
   for (const char* path : {"/missing.txt", "/../etc/passwd.txt", "/assets/..%2ffixture.txt", "/FIXTURE.TXT",
                            "/assets/checks-3f2a1b.js.map", "/..", "fixture.txt", ""}) {

@@ -67,8 +67,16 @@ AssetResponse AssetServer::serve(std::string_view path) const {
   }
   response.headers = {{"Content-Security-Policy", std::move(policy)},
                       {"X-Content-Type-Options", "nosniff"},
-                      {"Cache-Control", "no-cache"}};
+                      {"Cache-Control", std::string(cacheControlFor(path))}};
   return response;
+}
+
+std::string_view cacheControlFor(std::string_view path) {
+  // The build names every file under /assets/ after its content: a name never
+  // comes back with other bytes, so the web view may keep it for good.
+  constexpr std::string_view kHashed = "/assets/";
+  if (path.substr(0, kHashed.size()) == kHashed) return "public, max-age=31536000, immutable";
+  return "no-cache";
 }
 
 }  // namespace veyra::embed

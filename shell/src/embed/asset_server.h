@@ -16,6 +16,10 @@ using AssetResponse = WebResponse;
 // An absolute path whose last segment has no file extension ("/", "/im/settings").
 bool isClientRoute(std::string_view path);
 
+// The Cache-Control of a served file: hashed build files (under /assets/) are
+// immutable for a year, everything else is checked again on every load.
+std::string_view cacheControlFor(std::string_view path);
+
 class AssetServer {
  public:
   using NonceSource = std::function<std::string()>;

@@ -1,0 +1,273 @@
+#!/usr/bin/env node
+// The start-up, memory and byte figures of the messenger in headless Chromium
+// against a Synapse holding an account with 200 groups and a room of 1,000
+// messages (seeded once, kept under .cache/bench/figures-hs):
+//   - cold login: "Sign In" clicked → first room name visible (fresh profile);
+//   - the same with 300 ms added each way by the recording proxy;
+//   - warm start: reload with the stored session → first room name visible;
+//   - the JS heap after GC with the list settled and with the big room open;
+//   - the renderer's PSS;
+//   - script and wasm bytes fetched after login (as sent: brotli where served so);
+//   - the heap's growth per 1,000 incoming messages with one room open;
+//   - the five largest holders of the heap (by constructor, from a heap snapshot).
+// Prints one figure per line with its goal.
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { buildWeb } from '../tools/build-web.mjs';
+import { precompressAssets, serveStatic } from '../tools/serve-static.mjs';
+import { registerUser, startHomeserver } from '../tools/homeserver/homeserver.mjs';
+import { startRecordingProxy } from '../tools/recording-proxy/recordingProxy.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const CHROMIUM_PATH = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
+const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic', '--enable-precise-memory-info'];
+const GROUPS = 200;
+const BIG_ROOM_MESSAGES = 1000;
+const RUNS = 5;
+const INCOMING = 2000;
+const SEED_FORMAT = 1;
+const hsDir = join(root, '.cache/bench/figures-hs');
+const MiB = 1024 * 1024;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const spread = (xs, unit = 'ms', digits = 0) => `${median(xs).toFixed(digits)} ${unit} (median of ${xs.length}, min ${Math.min(...xs).toFixed(digits)}, max ${Math.max(...xs).toFixed(digits)})`;
+
+async function api(hsUrl, token, method, path, body) {
+  for (let attempt = 0; ; attempt++) {
+    const res = await fetch(`${hsUrl}/_matrix/client/v3${path}`, {
+      method,
+      headers: { Authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await res.json().catch(() => ({}));
+    if (res.ok) return json;
+    if (res.status === 429 && attempt < 20) {
+      await new Promise((r) => setTimeout(r, json.retry_after_ms ?? 1000));
+      continue;
+    }
+    throw new Error(`${method} ${path}: ${res.status} ${JSON.stringify(json)}`);
+  }
+}
+
+async function pool(count, workers, work) {
+  let next = 0;
+  await Promise.all(Array.from({ length: workers }, async () => {
+    for (let i = next++; i < count; i = next++) await work(i);
+  }));
+}
+
+async function seed(hs) {
+  const user = await registerUser(hs, { username: 'figures', password: 'figures-password', displayname: 'Figures' });
+  const peer = await registerUser(hs, { username: 'figurespeer', password: 'peer-password', displayname: 'Peer' });
+  const groups = [];
+  await pool(GROUPS, 4, async (i) => {
+    const { room_id: roomId } = await api(hs.url, user.accessToken, 'POST', '/createRoom', { preset: 'private_chat', name: `Group ${String(i).padStart(3, '0')}`, invite: [peer.userId] });
+    await api(hs.url, peer.accessToken, 'POST', `/join/${encodeURIComponent(roomId)}`, {});
+    for (let m = 0; m < 2; m++) await api(hs.url, user.accessToken, 'PUT', `/rooms/${encodeURIComponent(roomId)}/send/m.room.message/g${i}-${m}`, { msgtype: 'm.text', body: `hello ${m} in group ${i}` });
+    groups[i] = roomId;
+  });
+  const { room_id: bigRoom } = await api(hs.url, user.accessToken, 'POST', '/createRoom', { preset: 'private_chat', name: 'Big room', invite: [peer.userId] });
+  await api(hs.url, peer.accessToken, 'POST', `/join/${encodeURIComponent(bigRoom)}`, {});
+  // In order: one sender at a time.
+  for (let m = 0; m < BIG_ROOM_MESSAGES; m++) {
+    const from = m % 2 ? peer : user;
+    await api(hs.url, from.accessToken, 'PUT', `/rooms/${encodeURIComponent(bigRoom)}/send/m.room.message/b${m}`, { msgtype: 'm.text', body: `message ${m} of the big room, with a little text to make it a realistic line` });
+  }
+  const strip = (u) => ({ userId: u.userId, username: u.username, password: u.password, accessToken: u.accessToken });
+  return { format: SEED_FORMAT, user: strip(user), peer: strip(peer), groups, bigRoom };
+}
+
+async function figuresHomeserver() {
+  const marker = join(hsDir, 'seeded.json');
+  let seeded = existsSync(marker) ? JSON.parse(readFileSync(marker, 'utf8')) : null;
+  if (seeded?.format !== SEED_FORMAT) seeded = null;
+  const hs = await startHomeserver({ port: 0, dataDir: hsDir, fresh: !seeded });
+  if (!seeded) {
+    seeded = await seed(hs);
+    writeFileSync(marker, JSON.stringify(seeded));
+  }
+  return { hs, ...seeded };
+}
+
+// Marks when the first room name is in the document, and when "Sign In" was clicked.
+const markers = () => {
+  const seen = () => {
+    const name = document.querySelector('.vy-room-row__name');
+    if (!name || !name.textContent?.trim() || window.__firstRoomAt !== undefined) return false;
+    window.__firstRoomAt = performance.now();
+    return true;
+  };
+  new MutationObserver((_, observer) => seen() && observer.disconnect()).observe(document, { childList: true, subtree: true, characterData: true });
+  document.addEventListener('click', (event) => {
+    const target = event.target instanceof Element ? event.target.closest('button') : null;
+    if (target && target.textContent?.trim() === 'Sign In') window.__signInAt = performance.now();
+  }, true);
+};
+
+async function heapAfterGc(page) {
+  const cdp = await page.context().newCDPSession(page);
+  for (let i = 0; i < 3; i++) await cdp.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+  await cdp.detach();
+  return usedSize;
+}
+
+async function rendererPss(browser) {
+  const cdp = await browser.newBrowserCDPSession();
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  await cdp.detach();
+  let total = 0;
+  for (const p of processInfo.filter((p) => p.type === 'renderer')) {
+    try {
+      const rollup = readFileSync(`/proc/${p.id}/smaps_rollup`, 'utf8');
+      total += Number(/^Pss:\s+(\d+) kB/m.exec(rollup)?.[1] ?? 0) * 1024;
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return total;
+}
+
+/** The five constructors whose objects take most of the heap (self sizes), from a heap snapshot. */
+async function topHolders(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const chunks = [];
+  cdp.on('HeapProfiler.addHeapSnapshotChunk', ({ chunk }) => chunks.push(chunk));
+  await cdp.send('HeapProfiler.collectGarbage');
+  await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
+  await cdp.detach();
+  const snapshot = JSON.parse(chunks.join(''));
+  const meta = snapshot.snapshot.meta;
+  const fields = meta.node_fields;
+  const width = fields.length;
+  const [typeAt, nameAt, sizeAt] = ['type', 'name', 'self_size'].map((f) => fields.indexOf(f));
+  const types = meta.node_types[typeAt];
+  const totals = new Map();
+  const nodes = snapshot.nodes;
+  for (let i = 0; i < nodes.length; i += width) {
+    const type = types[nodes[i + typeAt]];
+    const name = type === 'object' || type === 'closure' ? snapshot.strings[nodes[i + nameAt]] : `(${type})`;
+    const entry = totals.get(name) ?? { size: 0, count: 0 };
+    entry.size += nodes[i + sizeAt];
+    entry.count += 1;
+    totals.set(name, entry);
+  }
+  return [...totals.entries()].sort((a, b) => b[1].size - a[1].size).slice(0, 5);
+}
+
+async function newPage(browser, webUrl) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: 'block', baseURL: webUrl });
+  await context.addInitScript(markers);
+  return { context, page: await context.newPage() };
+}
+
+async function signInThroughScreen(page, user) {
+  await page.goto('/login');
+  await page.getByLabel('Username or Email').fill(user.username);
+  await page.getByLabel('Password', { exact: true }).fill(user.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.waitForFunction(() => window.__firstRoomAt !== undefined, null, { timeout: 120_000 });
+  return page.evaluate(() => window.__firstRoomAt - window.__signInAt);
+}
+
+const settled = (page) =>
+  page.waitForFunction(() => window.__veyraClient?.getSyncState() === 'SYNCING', null, { timeout: 120_000 }).then(() => page.waitForTimeout(3000));
+
+const { hs, user, peer, groups, bigRoom } = await figuresHomeserver();
+const proxy = await startRecordingProxy({ target: hs.url });
+const env = { ...process.env, VEYRA_HOMESERVER_URL: proxy.url, VEYRA_HOMESERVER_SERVER_NAME: 'localhost' };
+delete env.VEYRA_TEST_HOOKS;
+const dist = await buildWeb({ env, out: join(root, '.cache/bench/client-figures-dist'), quiet: true });
+await precompressAssets(dist);
+const web = await serveStatic({ dir: dist });
+const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS });
+
+try {
+  const cold = [];
+  const slow = [];
+  const warm = [];
+  let afterLogin = null;
+  let heapList = 0;
+  let heapRoom = 0;
+  let pss = 0;
+  let holders = [];
+  let growth = null;
+
+  for (let run = 0; run < 3; run++) {
+    const { context, page } = await newPage(browser, web.url);
+    const bytes = { script: 0, wasm: 0, other: 0 };
+    let counting = false;
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    const types = new Map();
+    cdp.on('Network.responseReceived', ({ requestId, type, response }) => types.set(requestId, response.mimeType === 'application/wasm' ? 'wasm' : type));
+    cdp.on('Network.loadingFinished', ({ requestId, encodedDataLength }) => {
+      if (!counting) return;
+      const type = types.get(requestId);
+      bytes[type === 'Script' ? 'script' : type === 'wasm' ? 'wasm' : 'other'] += encodedDataLength;
+    });
+    await page.goto('/login');
+    await page.getByRole('button', { name: 'Sign In' }).waitFor();
+    counting = true;
+    cold.push(await signInThroughScreen(page, user));
+    await settled(page);
+    counting = false;
+    if (run === 0) afterLogin = bytes;
+
+    if (run === 0) {
+      for (let i = 0; i < RUNS; i++) {
+        await page.reload();
+        await page.waitForFunction(() => window.__firstRoomAt !== undefined, null, { timeout: 60_000 });
+        warm.push(await page.evaluate(() => window.__firstRoomAt));
+        await settled(page);
+      }
+      heapList = await heapAfterGc(page);
+      pss = await rendererPss(browser);
+      holders = await topHolders(page);
+
+      // The big room, opened as a user does.
+      await page.locator('.vy-room-row__name', { hasText: 'Big room' }).first().click();
+      await page.locator('[data-testid="timeline"]').waitFor({ timeout: 60_000 });
+      await page.waitForTimeout(3000);
+      heapRoom = await heapAfterGc(page);
+
+      // A client left running: incoming messages, one in five in another room.
+      const before = await heapAfterGc(page);
+      await pool(INCOMING, 2, async (i) => {
+        const roomId = i % 5 === 4 ? groups[i % groups.length] : bigRoom;
+        await api(hs.url, peer.accessToken, 'PUT', `/rooms/${encodeURIComponent(roomId)}/send/m.room.message/in${Date.now()}-${i}`, { msgtype: 'm.text', body: `incoming ${i}` });
+      });
+      await page.waitForFunction((n) => (window.__veyraClient?.getRoom?.(n.room)?.getLiveTimeline().getEvents().some((e) => e.getContent().body === n.last)) ?? false, { room: bigRoom, last: `incoming ${INCOMING - 2}` }, { timeout: 120_000 }).catch(() => undefined);
+      await page.waitForTimeout(3000);
+      const after = await heapAfterGc(page);
+      growth = ((after - before) / MiB) * (1000 / INCOMING);
+    }
+    await context.close();
+  }
+
+  // 300 ms each way.
+  proxy.setFault({ mode: 'latency', ms: 300 });
+  for (let run = 0; run < 3; run++) {
+    const { context, page } = await newPage(browser, web.url);
+    slow.push(await signInThroughScreen(page, user));
+    await context.close();
+  }
+  proxy.clearFault();
+
+  const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+  console.log(`client-figures warm start, stored session to first room name (${GROUPS} groups): ${spread(warm)} (goal ≤ 300 ms)`);
+  console.log(`client-figures cold login, Sign In to first room name (${GROUPS} groups): ${spread(cold)} (goal: ahead of the peer's, same time as before ≈ 0.98× of it)`);
+  console.log(`client-figures cold login with 300 ms added each way: ${spread(slow)} (goal ≤ 3000 ms)`);
+  console.log(`client-figures JS heap after GC, list settled: ${(heapList / MiB).toFixed(1)} MiB (goal ≤ 5 MiB; first milestone ≤ 8 MiB)`);
+  console.log(`client-figures JS heap after GC, ${BIG_ROOM_MESSAGES}-message room open: ${(heapRoom / MiB).toFixed(1)} MiB (goal ≤ 6 MiB; first milestone ≤ 10 MiB)`);
+  console.log(`client-figures heap growth with one room open: ${growth.toFixed(2)} MiB per 1,000 incoming messages (${INCOMING} messages, one in five elsewhere; goal ≤ 0.5 MiB)`);
+  console.log(`client-figures renderer PSS, list settled: ${(pss / MiB).toFixed(0)} MiB (goal: below the peer's; it was 1.3× of it)`);
+  console.log(`client-figures bytes after login: script ${kb(afterLogin.script)}, wasm ${kb(afterLogin.wasm)}, other ${kb(afterLogin.other)} as transferred (goal: script and wasm under the 2.6 MB gzip measured before)`);
+  console.log(`client-figures largest heap holders (self size, list settled): ${holders.map(([name, { size, count }]) => `${name} ${(size / MiB).toFixed(2)} MiB in ${count}`).join('; ')}`);
+} finally {
+  await browser.close();
+  await web.close();
+  await proxy.close();
+  await hs.stop();
+}
