@@ -58,16 +58,17 @@ test.describe('homeserver stopped while writing', () => {
 
       const written = ['first while offline', 'second while offline', 'third while offline'];
       for (const text of written) await send(page, text);
-      for (const text of written) await expect(message(page, text).getByTestId('delivery-mark')).toHaveAttribute('data-state', 'sending');
+      // All in the timeline, in order; the mark (on the newest own message) says they are on their way.
+      await expect(page.locator('.vy-msg--own [data-testid="message-bubble"]')).toContainText(written);
+      await expect(message(page, written[2]).getByTestId('delivery-mark')).toHaveAttribute('data-state', 'sending');
       await expect(page.getByText(INITIAL_SYNC_BLOCK)).toHaveCount(0);
 
       // Back after half a minute, on the same address.
       await page.waitForTimeout(Math.max(0, 30_000 - (Date.now() - stoppedAt)));
       hs = await startHomeserver({ port: hs.port, dataDir });
       await expect(notice(page)).toHaveCount(0, { timeout: 60_000 });
-      for (const text of written) {
-        await expect(message(page, text).getByTestId('delivery-mark')).not.toHaveAttribute('data-state', /sending|failed/, { timeout: 60_000 });
-      }
+      await expect(message(page, written[2]).getByTestId('delivery-mark')).not.toHaveAttribute('data-state', /sending|failed/, { timeout: 60_000 });
+      await expect(page.getByTestId('retry-send')).toHaveCount(0);
       await expect.poll(() => bodiesOnServer(hs.url, bob, roomId, alice.userId), { timeout: 30_000 }).toEqual(written);
 
       // A half-written message survives a reload.
