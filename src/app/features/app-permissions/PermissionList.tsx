@@ -1,9 +1,22 @@
 // A store record's requested permissions, grouped by category in the order
 // they first appear, each with its risk dot and name.
+import { Box, Cpu, Database, Globe, KeyRound, LayoutPanelTop, MessagesSquare, Monitor, User } from 'lucide-react';
 import { useTranslation } from '../../shared/i18n';
-import { groupPermissions, type VeyraSysPermissionInfo } from '../../system/veyrasys-core';
+import { Icon, type IconComponent } from '../../shared/ui';
+import { groupPermissions, type VeyraSysPermissionCategory, type VeyraSysPermissionInfo } from '../../system/veyrasys-core';
 import { RiskDot, usePermissionText } from './PermissionText';
 import './permissions.css';
+
+const CATEGORY_ICONS: Record<VeyraSysPermissionCategory, IconComponent> = {
+  user: User,
+  network: Globe,
+  storage: Database,
+  matrix: MessagesSquare,
+  crypto: KeyRound,
+  ui: Monitor,
+  system: Cpu,
+  client: LayoutPanelTop,
+};
 
 function PermissionRow({ info }: { info: VeyraSysPermissionInfo }) {
   const text = usePermissionText(info);
@@ -23,7 +36,10 @@ export function PermissionList({ permissions }: { permissions: readonly string[]
     <div className="vy-permission-list">
       {groups.map((group) => (
         <section key={group.category} className="vy-permission-list__group" aria-label={t(`app_permissions.category.${group.category}`)}>
-          <h4 className="vy-permission-list__category">{t(`app_permissions.category.${group.category}`)}</h4>
+          <h4 className="vy-permission-list__category">
+            <Icon icon={CATEGORY_ICONS[group.category] ?? Box} size={14} />
+            {t(`app_permissions.category.${group.category}`)}
+          </h4>
           <ul className="vy-permission-list__items">
             {group.permissions.map((info) => (
               <PermissionRow key={info.id} info={info} />

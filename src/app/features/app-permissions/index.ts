@@ -3,4 +3,4 @@
 // platform core's).
 export { PermissionDialog } from './PermissionDialog';
 export { PermissionList } from './PermissionList';
-export { RiskDot } from './PermissionText';
+export { RiskDot, usePermissionText } from './PermissionText';

@@ -7,10 +7,12 @@ import { LANGUAGE } from '../../shared/i18n';
 import { createLogger } from '../../system/observability/logger';
 import {
   NOTES_BUNDLE_ID,
+  automaticNavigationItem,
   ensureNotesVaultRoom,
   fetchAppLocale,
   fetchManifest,
   getBundleUrl,
+  installedAppsRegistry,
   isValidBundleId,
   knownCatalogueVersion,
   loadVeyraSysBundle,
@@ -21,6 +23,7 @@ import {
   targetLocale,
   type AppManifest,
 } from '../../system/veyrasys-core';
+import { providerStore } from '../../system/veyrasys-core/providers';
 import { GENERIC_LOAD_ERROR, INVALID_ID_ERROR, NO_COMPONENT_ERROR, pickComponents, type AppComponents } from './rules';
 
 const log = createLogger('VeyraSys Runtime');
@@ -55,6 +58,18 @@ export function grantDeclaredPermissions(appId: string, manifest: AppManifest | 
   if (!manifest) return;
   const store = permissionStore.getState();
   for (const permission of permissionsToGrantOnLoad(store.permissions, appId, manifest.permissions)) store.grantPermission(appId, permission);
+}
+
+/**
+ * A provider app with a `navigation_menu` and an explicit full-screen
+ * component gets its rail item when it loads (only while it is installed: a
+ * late load of a just-removed app adds nothing).
+ */
+export function registerAutomaticNavigationItem(appId: string, manifest: AppManifest | null, explicitFullScreen: boolean): void {
+  if (!installedAppsRegistry.getState().isInstalled(appId)) return;
+  const store = providerStore.getState();
+  const item = automaticNavigationItem(appId, manifest, explicitFullScreen, store.navigationMenuItems);
+  if (item) store.registerNavigationMenuItem(item);
 }
 
 export function useAppInstance(appId: string, client: MatrixClient | null, onVerificationComplete?: (verified: boolean) => void) {
@@ -95,6 +110,7 @@ export function useAppInstance(appId: string, client: MatrixClient | null, onVer
       onVerificationComplete?.(bundle.verified);
       const components = pickComponents<AppComponent>(bundle.module);
       if (!components.main) throw new Error(NO_COMPONENT_ERROR);
+      registerAutomaticNavigationItem(appId, manifest, components.explicitFullScreen);
       setState({ loading: false, error: null, verified: bundle.verified, manifest, translations, appLanguage, components, loadedAppId: appId });
     })().catch((error: unknown) => {
       if (!current) return;

@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, type ReactNode } from 'react';
 import { useTranslation } from '../../shared/i18n';
 import { Avatar, cx } from '../../shared/ui';
 import type { ControlSection } from '../../system/state/navigation';
@@ -13,10 +13,12 @@ export interface ControlRailProps {
   userName: string;
   avatarUrl?: string;
   onSection: (section: ControlSection) => void;
+  /** The provider apps' items, after the Apps entry. */
+  appItems?: ReactNode;
 }
 
 /** The narrow control rail of wide windows: the user's avatar, the sections and their unread badges. */
-export const ControlRail = memo(function ControlRail({ activeSection, appActive, userName, avatarUrl, onSection }: ControlRailProps) {
+export const ControlRail = memo(function ControlRail({ activeSection, appActive, userName, avatarUrl, onSection, appItems }: ControlRailProps) {
   const { t } = useTranslation();
   const badges = useRailBadges();
   const isActive = (section: ControlSection) => !appActive && activeSection === section;
@@ -37,6 +39,7 @@ export const ControlRail = memo(function ControlRail({ activeSection, appActive,
       <NavItem variant="rail" item={SECTION_ITEMS.folders} active={isActive('folders')} onSelect={() => onSection('folders')} />
       <span className="vy-rail__separator" role="separator" />
       <NavItem variant="rail" item={SECTION_ITEMS.apps} active={isActive('apps')} onSelect={() => onSection('apps')} />
+      {appItems}
       <span className="vy-rail__spacer" />
       <span className="vy-rail__separator" role="separator" />
       <NavItem variant="rail" item={SECTION_ITEMS.settings} active={isActive('settings')} onSelect={() => onSection('settings')} />

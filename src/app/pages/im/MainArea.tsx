@@ -5,6 +5,7 @@ import { Icon } from '../../shared/ui';
 import type { InlinePanelProps, MainAreaContent } from '../../system/state/navigation';
 import { ChatArea } from '../../widgets/chat-area';
 import { InlinePanelHost } from '../../widgets/inline-panel';
+import { useProviderPanelTitle } from '../../features/provider-slots';
 import { mainScreen } from './extensions';
 import type { ProfilePage, ScreenStore, SettingsPage } from './screenState';
 import { NotImplemented, PlaceBoundary } from './SectionPlaceholder';
@@ -38,6 +39,7 @@ function Placeholder({ icon, title, hint }: { icon: typeof MessagesSquare; title
 /** The one thing the main area shows, chosen by the navigation rules. */
 export function MainArea(props: MainAreaProps) {
   const { t } = useTranslation();
+  const providerTitle = useProviderPanelTitle(props.content === 'inline-panel' ? props.inlinePanel : null, props.inlinePanelProps);
   const Registered = mainScreen(props.content);
   if (Registered) {
     return (
@@ -56,6 +58,7 @@ export function MainArea(props: MainAreaProps) {
           stackDepth={props.panelStackDepth}
           onClose={props.onClosePanel}
           onBack={props.onBackPanel}
+          providerTitle={providerTitle}
         />
       );
     case 'room':

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { avatarUrlFromMxc, ownDisplayName, useOwnProfile, useRoom } from '../../entities/room';
 import { useClientConfig } from '../../shared/config';
@@ -25,6 +25,7 @@ import {
   type MessengerViewState,
 } from '../../system/state/navigation';
 import { useBindRoomStores } from '../../system/state/rooms';
+import { openWebAppFromDeepLink } from '../../system/veyrasys-core';
 import { ChatSidebar, type CreateKind } from '../../widgets/chat-sidebar';
 import { BottomTabBar } from './BottomTabBar';
 import { ControlRail } from './ControlRail';
@@ -32,7 +33,7 @@ import { GroupsPanel } from './GroupsPanel';
 import { LogoutDialog } from './LogoutDialog';
 import { MainArea } from './MainArea';
 import { ProfileMenu } from './ProfileMenu';
-import { messengerOverlays, sectionSidebar } from './extensions';
+import { messengerOverlays, railItemsComponent, sectionSidebar } from './extensions';
 import './plugins';
 import { createScreenState } from './screenState';
 import { PlaceBoundary, SectionPlaceholder } from './SectionPlaceholder';
@@ -75,8 +76,15 @@ export function PageIM() {
 
   useHashRoutedHistoryUrls();
   useEffect(() => navigationStore.getState().initBrowserHistoryListener(), []);
-  // The apps section keeps the list of open web apps; until it exists a link only switches to it.
-  useWebAppDeepLink(useCallback(() => undefined, []));
+  useWebAppDeepLink(openWebAppFromDeepLink);
+  const railApps = useMemo(() => {
+    const RailItems = railItemsComponent();
+    return RailItems ? (
+      <PlaceBoundary area="rail:apps">
+        <RailItems client={client} screen={screen} />
+      </PlaceBoundary>
+    ) : undefined;
+  }, [client, screen]);
 
   const view: MessengerViewState = {
     activeSection: nav.activeSection,
@@ -170,6 +178,7 @@ export function PageIM() {
             userName={userName}
             avatarUrl={avatarUrl}
             onSection={onSection}
+            appItems={railApps}
           />
         )}
         {layout.showSidebar && (

@@ -22,6 +22,7 @@ export type MainScreen = Exclude<MainAreaContent, 'inline-panel' | 'room' | 'emp
 const sidebars = new Map<SidebarSection, ComponentType<MessengerPlaceProps>>();
 const mainScreens = new Map<MainScreen, ComponentType<MessengerPlaceProps>>();
 const overlays = new Map<string, ComponentType<MessengerPlaceProps>>();
+let railItems: ComponentType<MessengerPlaceProps> | undefined;
 
 /** The sidebar of a section (last registration wins). */
 export function registerSectionSidebar(section: SidebarSection, component: ComponentType<MessengerPlaceProps>): void {
@@ -36,6 +37,15 @@ export function registerMainScreen(screen: MainScreen, component: ComponentType<
 /** Something drawn over or beside the messenger for as long as it is open, under a stable id. */
 export function registerMessengerOverlay(id: string, component: ComponentType<MessengerPlaceProps>): void {
   overlays.set(id, component);
+}
+
+/** Items of the control rail after the Apps entry (the provider apps' items; last registration wins). */
+export function registerRailItems(component: ComponentType<MessengerPlaceProps>): void {
+  railItems = component;
+}
+
+export function railItemsComponent(): ComponentType<MessengerPlaceProps> | undefined {
+  return railItems;
 }
 
 export function sectionSidebar(section: string): ComponentType<MessengerPlaceProps> | undefined {

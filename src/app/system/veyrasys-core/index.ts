@@ -26,11 +26,22 @@ export {
   type InstalledAppsStore,
 } from './registry/installedApps';
 export { installedWebAppsRegistry, createInstalledWebAppsRegistry, openWebApps, createOpenWebApps } from './registry/installedWebApps';
-export { displayOrder, archivedList, sanitizePinnedOrder, nextOrder, MISSING_ORDER } from './registry/rules';
+export { displayOrder, archivedList, sanitizePinnedOrder, nextOrder, movePinned, MISSING_ORDER } from './registry/rules';
 export { createIndexedDbStorage, appDatabaseName, type AppDatabase } from './appDatabase';
 export { maybeMigrateLegacyBundleIds, maybeBootstrapFirstPartyApps, migrateLegacyLocalAppData } from './bootstrap';
 export { startAppPlatform, appPlatformStartup, routeRegistryAccountData, watchRegistryForGrants, installWithGrants, uninstallWithRevocation } from './platform';
 export { ensureNotesVaultRoom, NOTES_VAULT_TYPE } from './notesVault';
+export { webAppFrameSource, gatewayFrameOrigin, webAppHost, isWebAddress, WEBAPP_GATEWAY_PATH, type FrameEnv, type WebAppFrame } from './webAppFrames';
+export { openInstalledWebApp, openWebAppFromDeepLink, openOutside, currentFrameEnv } from './webAppOpen';
+export {
+  providerAppIds,
+  automaticNavigationItem,
+  checkedInlineRegistration,
+  removeAppRegistrations,
+  watchRegistryForProviders,
+  AUTOMATIC_NAVIGATION_ORDER,
+  type ProviderCleanup,
+} from './providerApps';
 export {
   loadVeyraSysBundle,
   LOADER_ERRORS,

@@ -106,6 +106,8 @@ export interface OpenWebApp {
   url: string;
   iconUrl?: string;
   openedAt: number;
+  /** A community web app: its page is loaded through the gateway by its id, not from `url`. */
+  viaGateway?: boolean;
 }
 
 /** The store's signature record of one bundle. */

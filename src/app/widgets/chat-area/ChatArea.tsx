@@ -32,7 +32,7 @@ import { ReactionViewerModal } from '../../features/message-actions';
 import { useRoom } from '../../entities/room';
 import { useTranslation } from '../../shared/i18n';
 import { useScreenSize } from '../../shared/screen-size';
-import { Spinner } from '../../shared/ui';
+import { ErrorBoundary, Spinner } from '../../shared/ui';
 import { useMatrixClient } from '../../system/client/lifecycle/clientContext';
 import { navigationStore } from '../../system/state/navigation';
 import { useSetting } from '../../system/state/settings';
@@ -140,6 +140,7 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
   const pendingCaret = useRef<number | null>(null);
 
   const toggleForm = useCallback((form: ChatInlineForm) => setInline((s) => toggleInlineForm(s, form)), []);
+  const toggleCompact = useCallback((appId: string, panelId: string) => setInline((s) => toggleInlineForm(s, 'veyrasysCompact', { appId, panelId })), []);
   const closeForm = useCallback(() => setInline(NO_INLINE_FORM), []);
   useEscapeCloses(inline.form !== null, closeForm);
 
@@ -223,7 +224,8 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
     restoreDone: restore.restoreDone,
   });
 
-  const { ThreadsView, PinnedMessages, JumpToDateForm, PollForm, RecoveryKeyForm, ConferenceBanner, HeaderActions, CompactPanel, DeviceStatus, uploadFiles } = slots;
+  const { ThreadsView, PinnedMessages, JumpToDateForm, PollForm, RecoveryKeyForm, ConferenceBanner, HeaderActions, HeaderPanels, CompactPanel, DeviceStatus, uploadFiles } = slots;
+  const openCompact = inline.form === 'veyrasysCompact' && inline.compactAppId && inline.compactPanelId ? { appId: inline.compactAppId, panelId: inline.compactPanelId } : null;
   const nav = navigationStore.getState();
 
   return (
@@ -242,6 +244,15 @@ function ChatAreaView({ client, room }: { client: MatrixClient; room: Room }) {
         onJumpToDate={JumpToDateForm ? () => toggleForm('jumpToDate') : undefined}
         onOpenAutoDelete={() => nav.openInlinePanel('auto-delete', { roomId })}
         actionsSlot={HeaderActions ? <HeaderActions client={client} room={room} /> : undefined}
+        panelButtons={
+          HeaderPanels
+            ? (position) => (
+                <ErrorBoundary area={`header-panels:${position}`} fallback={null}>
+                  <HeaderPanels client={client} room={room} position={position} openCompact={openCompact} onOpenCompact={toggleCompact} />
+                </ErrorBoundary>
+              )
+            : undefined
+        }
       />
       {search.open && (
         <ChatSearchBar value={search.text} onChange={(text) => setSearch({ open: true, text })} onClose={() => setSearch({ open: false, text: '' })} />

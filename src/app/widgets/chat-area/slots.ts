@@ -15,6 +15,15 @@ export interface ClosableSlotProps extends RoomSlotProps {
   onClose: () => void;
 }
 
+export type HeaderPanelPosition = 'before_search' | 'after_search' | 'before_info' | 'after_info';
+
+export interface HeaderPanelsProps {
+  position: HeaderPanelPosition;
+  /** The compact panel open in this chat, if any. */
+  openCompact: { appId: string; panelId: string } | null;
+  onOpenCompact: (appId: string, panelId: string) => void;
+}
+
 export interface ChatAreaSlots {
   /** Replaces the timeline and everything below it while open; `threadId` null shows the list. */
   ThreadsView?: ComponentType<ClosableSlotProps & { threadId: string | null; onSelectThread: (threadId: string | null) => void }>;
@@ -26,6 +35,8 @@ export interface ChatAreaSlots {
   RecoveryKeyForm?: ComponentType<ClosableSlotProps & { onRestored: () => void }>;
   ConferenceBanner?: ComponentType<RoomSlotProps>;
   HeaderActions?: ComponentType<RoomSlotProps>;
+  /** App panel buttons at one of the header's four places; `onOpenCompact` toggles a compact panel. */
+  HeaderPanels?: ComponentType<RoomSlotProps & HeaderPanelsProps>;
   CompactPanel?: ComponentType<ClosableSlotProps & { appId: string; panelId: string }>;
   /** Device status beside the lock in direct chats. */
   DeviceStatus?: ComponentType<RoomSlotProps>;

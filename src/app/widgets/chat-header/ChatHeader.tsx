@@ -33,6 +33,8 @@ export interface ChatHeaderProps {
   onOpenAutoDelete: () => void;
   /** The call buttons of the provider apps. */
   actionsSlot?: ReactNode;
+  /** App panel buttons at a place: before or after search, before or after info. */
+  panelButtons?: (position: 'before_search' | 'after_search' | 'before_info' | 'after_info') => ReactNode;
 }
 
 function HeaderAvatar({ client, room, isDirect, name, partnerId, partnerMxc }: { client: MatrixClient; room: Room; isDirect: boolean; name: string; partnerId?: string; partnerMxc?: string | null }) {
@@ -69,12 +71,16 @@ export function ChatHeader(props: ChatHeaderProps) {
         </span>
       </button>
       <div className="vy-chat-header__actions">
+        {props.panelButtons?.('before_search')}
         <IconButton icon={Search} label={t('chat.search_messages')} aria-pressed={props.searchOpen} onClick={props.onToggleSearch} />
+        {props.panelButtons?.('after_search')}
         {!narrow && props.onOpenThreads && <IconButton icon={MessagesSquare} label={t('chat.threads')} onClick={props.onOpenThreads} />}
         {!narrow && props.onJumpToDate && <IconButton icon={CalendarDays} label={t('chat.jump_to_date')} onClick={props.onJumpToDate} />}
         {!narrow && <IconButton icon={Timer} label={t('chat.auto_delete')} onClick={props.onOpenAutoDelete} />}
         {props.actionsSlot}
+        {props.panelButtons?.('before_info')}
         <IconButton icon={Info} label={t('chat.chat_info')} onClick={props.onOpenInfo} />
+        {props.panelButtons?.('after_info')}
       </div>
     </header>
   );

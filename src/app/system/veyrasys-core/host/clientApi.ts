@@ -5,6 +5,7 @@ import { isRecord } from '../../../shared/utils/values';
 import { VEYRASYS_CONFIG } from '../config';
 import type { ChatHeaderInlineRegistration, NavigationMenuItemRegistration } from '../providers';
 import type { ModalOptions } from '../dialogQueue';
+import { checkedInlineRegistration } from '../providerApps';
 
 export const PROVIDER_SETTINGS_KEY = 'io.veyra.sys.providers';
 export const TOAST_EVENT = 'veyrasys:toast';
@@ -114,7 +115,7 @@ export function createClientApi(deps: ClientApiDeps): AppClientApi {
         warn(`Extension point ${String(pointId)} is not yet supported`);
         return;
       }
-      deps.providers.registerChatHeaderInlinePanel(deps.appId, { ...registration, appId: deps.appId });
+      deps.providers.registerChatHeaderInlinePanel(deps.appId, checkedInlineRegistration(registration, deps.appId));
     },
     unregisterExtension(pointId, registrationId) {
       providerOnly('unregisterExtension is only available to provider apps');

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { getIconUrl } from '../config';
 import type { InstalledApp, InstalledAppsData } from '../types';
-import { archivedList, displayOrder, migrateLegacyIds, nextOrder, sanitizePinnedOrder, seedFirstPartyApps } from './rules';
+import { archivedList, displayOrder, migrateLegacyIds, movePinned, nextOrder, sanitizePinnedOrder, seedFirstPartyApps } from './rules';
 
 const app = (id: string, extra: Partial<InstalledApp> = {}): InstalledApp => ({ id, name: id, version: '1', icon: '', author: 'Alice', description: '', installedAt: 0, ...extra });
 const data = (apps: InstalledApp[], pinnedAppIds: string[] = [], archivedAppIds: string[] = []): InstalledAppsData => ({
@@ -80,5 +80,18 @@ describe('first-party seed', () => {
 
   it('changes nothing when both apps are there and no retired one is', () => {
     expect(seedFirstPartyApps(data([app('io.veyra.ai'), app('io.veyra.store')], ['io.veyra.tor']), 1)).toBeNull();
+  });
+});
+
+describe('dragging pinned apps', () => {
+  it.each([
+    ['first onto third', ['a', 'b', 'c'], 'a', 'c', ['b', 'c', 'a']],
+    ['third onto first', ['a', 'b', 'c'], 'c', 'a', ['c', 'a', 'b']],
+    ['second onto first', ['a', 'b', 'c'], 'b', 'a', ['b', 'a', 'c']],
+    ['onto itself', ['a', 'b'], 'a', 'a', null],
+    ['an app that is not pinned', ['a', 'b'], 'x', 'a', null],
+    ['onto an app that is not pinned', ['a', 'b'], 'a', 'x', null],
+  ])('%s', (_name, pinned, dragged, target, expected) => {
+    expect(movePinned(pinned, dragged, target)).toEqual(expected);
   });
 });

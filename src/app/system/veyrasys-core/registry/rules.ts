@@ -141,3 +141,19 @@ export function addedIds(before: Record<string, unknown>, after: Record<string, 
   return removedIds(after, before);
 }
 
+
+/**
+ * The pinned list after dragging one pinned id onto another: the dragged id
+ * leaves its place and goes to the index the target had before that. A drag
+ * of an id that is not pinned, onto one that is not, or onto itself changes
+ * nothing (null).
+ */
+export function movePinned(pinned: readonly string[], draggedId: string, targetId: string): string[] | null {
+  if (draggedId === targetId) return null;
+  const from = pinned.indexOf(draggedId);
+  const to = pinned.indexOf(targetId);
+  if (from < 0 || to < 0) return null;
+  const next = pinned.filter((id) => id !== draggedId);
+  next.splice(to, 0, draggedId);
+  return next;
+}
