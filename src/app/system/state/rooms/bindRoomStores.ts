@@ -5,10 +5,13 @@ import { bindUnreadModel, type UnreadModelOptions } from '../unread/unreadModel'
 import { unreadStore } from '../unread/unreadStore';
 import { roomIdLists } from './roomIdLists';
 import { roomListModel } from './roomListModel';
+import { navigationStore } from '../navigation/navigationStore';
+import { bindTimelineTrimming } from './timelineTrim';
 
 /**
  * Binds the page's shared room stores (id lists, chat lists, unread store and
- * rail badges) to `client`, each initialised from it. Returns the unbinder.
+ * rail badges) to `client`, each initialised from it, and keeps the timelines
+ * of rooms not open short. Returns the unbinder.
  */
 export function bindRoomStores(client: MatrixClient, options: UnreadModelOptions = {}): () => void {
   const unbinders = [
@@ -16,6 +19,7 @@ export function bindRoomStores(client: MatrixClient, options: UnreadModelOptions
     roomListModel.bind(client),
     bindUnreadModel(client, unreadStore, options),
     railBadges.bind(client),
+    bindTimelineTrimming(client, () => navigationStore.getState().selectedRoomId),
   ];
   return () => unbinders.reverse().forEach((unbind) => unbind());
 }
