@@ -65,14 +65,28 @@ function startControl() {
     if (req.method === 'POST' && path === '/next') {
       connected = true;
       lastAsked = Date.now();
-      const job = jobs.shift() ?? (await new Promise((resolve) => {
-        const timer = setTimeout(() => resolve(null), 15_000);
-        idle = (next) => {
-          clearTimeout(timer);
-          resolve(next);
-        };
-      }));
-      idle = null;
+      // A page that goes away (a crash, a navigation) drops its request: its job goes back to the queue.
+      let closed = false;
+      res.on('close', () => {
+        if (!res.writableFinished) closed = true;
+      });
+      let job = jobs.shift() ?? null;
+      if (!job) {
+        job = await new Promise((resolve) => {
+          const finish = (next) => {
+            clearTimeout(timer);
+            if (idle === finish) idle = null;
+            resolve(next);
+          };
+          const timer = setTimeout(() => finish(null), 15_000);
+          res.on('close', () => finish(null));
+          idle = finish;
+        });
+      }
+      if (closed) {
+        if (job) jobs.unshift(job);
+        return;
+      }
       if (!job) return res.writeHead(204, cors).end();
       return res.writeHead(200, cors).end(JSON.stringify(job));
     }
@@ -271,6 +285,8 @@ try {
       return down.message;
     } finally {
       feed.setReachable(true);
+      // Back to the room list ("Desk" is a group), where the next steps look.
+      await page(`document.querySelector('nav[aria-label="Sections"] button[title="Groups"]').click(); return 'groups';`).catch(() => undefined);
     }
   });
 
