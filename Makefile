@@ -9,10 +9,11 @@ SHELL := /bin/bash
 
 DEMO_PORT ?= 8008
 # The demo and `make build` point the client at the local homeserver, and at
-# the app store and gateway stand-ins of `make run`, trusting the demo store's
+# the app store, gateway and anonymous-browser stand-ins of `make run`, trusting the demo store's
 # signing key (tools/app-signing; made on first use).
 LOCAL_ENV := VEYRA_HOMESERVER_URL=http://127.0.0.1:$(DEMO_PORT) VEYRA_HOMESERVER_SERVER_NAME=localhost \
   VEYRA_STORE_URL=$${VEYRA_STORE_URL:-http://127.0.0.1:8091} VEYRA_GATEWAY_URL=$${VEYRA_GATEWAY_URL:-http://127.0.0.1:8092} \
+  VEYRA_ANON_BROWSER_URL=$${VEYRA_ANON_BROWSER_URL:-http://127.0.0.1:8093} \
   VEYRA_STORE_SIGNING_KEYS=$${VEYRA_STORE_SIGNING_KEYS:-$$(node tools/app-signing/cli.mjs demo-public-key)}
 
 .PHONY: help install build web typecheck shell test run bench package clean

@@ -128,9 +128,9 @@ async function seed(hs, creds) {
   writeFileSync(marker, new Date().toISOString());
 }
 
-// The app store and gateway stand-ins, on the loopback addresses the client
-// was built against (the Makefile's LOCAL_ENV); the store signs with the demo
-// key whose public half that build trusts.
+// The app store, gateway and anonymous-browser stand-ins, on the loopback
+// addresses the client was built against (the Makefile's LOCAL_ENV); the
+// store signs with the demo key whose public half that build trusts.
 async function appServices(hs) {
   const portOf = (url, fallback) => {
     try {
@@ -141,6 +141,7 @@ async function appServices(hs) {
   };
   const storePort = portOf(process.env.VEYRA_STORE_URL, 8091);
   const gatewayPort = portOf(process.env.VEYRA_GATEWAY_URL, 8092);
+  const browserPort = portOf(process.env.VEYRA_ANON_BROWSER_URL, 8093);
   const started = [];
   if (await portIsFree(storePort)) {
     const { startAppStore } = await import('./app-store/app-store.mjs');
@@ -156,6 +157,12 @@ async function appServices(hs) {
     const gateway = await startAppGateway({ port: gatewayPort, homeserverUrl: hs.url });
     cleanups.push(() => gateway.close());
     started.push(`App gateway: ${gateway.url}  (loopback targets only)`);
+  }
+  if (await portIsFree(browserPort)) {
+    const { startAnonBrowser } = await import('./anon-browser/anon-browser.mjs');
+    const browser = await startAnonBrowser({ port: browserPort, homeserverUrl: hs.url });
+    cleanups.push(() => browser.close());
+    started.push(`Browser:     ${browser.url}  (draws the pages it is sent to; nothing is fetched)`);
   }
   return started;
 }

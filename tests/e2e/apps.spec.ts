@@ -4,7 +4,7 @@ import { test, expect } from './fixtures/test';
 import { hsRequest } from './fixtures/api';
 import { signIn } from './fixtures/session';
 import { expectAccessible, keepScreenshot } from './fixtures/screens';
-import { gatewayStats, installedRow, openAppsSection, openInstalledApp, showTab, waitForAppPlatform, type WithAppsHooks } from './appsHelpers';
+import { gatewayStats, installedRow, openAppsSection, openInstalledApp, openStorePage, showTab, waitForAppPlatform, type WithAppsHooks } from './appsHelpers';
 
 const accountData = (hsUrl: string, user: { userId: string; accessToken: string }, type: string) =>
   hsRequest<Record<string, unknown>>(hsUrl, user, 'GET', `/_matrix/client/v3/user/${encodeURIComponent(user.userId)}/account_data/${type}`);
@@ -53,8 +53,8 @@ test('an app installed on one device appears on the other; uninstalling removes 
   await openAppsSection(pageA);
   await showTab(pageA, 'Store');
   await expect(pageA.getByRole('heading', { name: 'Veyra Store' })).toBeVisible();
-  const card = pageA.getByRole('list', { name: 'Apps in the store' }).locator('li', { hasText: 'Unit Converter' });
-  await card.getByRole('button', { name: 'Install Unit Converter' }).click();
+  await openStorePage(pageA, 'Unit Converter');
+  await pageA.getByRole('button', { name: 'Install', exact: true }).click();
   const dialog = pageA.getByRole('dialog', { name: 'Install App' });
   await expect(dialog.getByText('Requested Permissions')).toBeVisible();
   await expect(dialog.getByRole('region', { name: 'Storage' })).toContainText('Read Storage');
@@ -64,8 +64,9 @@ test('an app installed on one device appears on the other; uninstalling removes 
   await expectAccessible(pageA, '[role="dialog"]');
   await dialog.getByRole('button', { name: 'Install' }).click();
   await expect(dialog).toBeHidden();
+  await expect(pageA.getByRole('button', { name: 'Open', exact: true })).toBeVisible();
   expect(await grantsOf(pageA, 'dev.sample.converter')).toEqual(['storage.read:granted', 'storage.write:granted']);
-  await keepScreenshot(pageA, 'apps-store');
+  await keepScreenshot(pageA, 'apps-store-app-page');
   await expectAccessible(pageA);
 
   // Device B: the app arrives with the next sync; opening it grants what its manifest declares there.

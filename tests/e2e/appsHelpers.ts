@@ -40,14 +40,28 @@ export async function openAppsSection(page: Page): Promise<void> {
   await expect(page.getByTestId('apps-sidebar')).toBeVisible();
 }
 
-export async function showTab(page: Page, tab: 'My' | 'Store'): Promise<void> {
-  await page.getByTestId('apps-sidebar').getByRole('group', { name: 'Apps section' }).getByText(tab, { exact: true }).click();
+/** Chooses a tab of the Apps sidebar (its label, which may be an icon with a hidden name). */
+export async function showTab(page: Page, tab: 'My' | 'Web' | 'Store' | 'Archive'): Promise<void> {
+  await page
+    .getByTestId('apps-sidebar')
+    .getByRole('group', { name: 'Apps section' })
+    .locator('label')
+    .filter({ has: page.getByText(tab, { exact: true }) })
+    .click();
 }
 
-const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+/** Opens a store app's page from the store home or search results, by the app's name. */
+export async function openStorePage(page: Page, name: string): Promise<void> {
+  const search = page.getByRole('searchbox', { name: 'Search apps...' });
+  await search.fill(name);
+  await page.getByRole('list', { name: 'Search results' }).getByRole('button', { name: new RegExp(`^${escapeRegExp(name)}`) }).click();
+  await expect(page.getByRole('heading', { name, level: 2 })).toBeVisible();
+}
+
+export const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 /** A row of the installed list, by the app's name (its accessible name goes on with the version line). */
 export const installedRow = (page: Page, name: string) =>
-  page.getByRole('list', { name: 'My Apps' }).getByRole('button', { name: new RegExp(`^${escapeRegExp(name)} v`) });
+  page.getByRole('list', { name: 'My Apps' }).getByRole('button', { name: new RegExp(`^${escapeRegExp(name)}( Pinned)? v`) });
 
 /** Installs a catalogue app without the dialog (as the dialog would) and waits until the list shows it. */
 export async function installByHook(page: Page, appId: string): Promise<void> {
@@ -106,4 +120,34 @@ declare global {
   interface Window {
     __veyraSideEffects?: string[];
   }
+}
+
+/** Calls the anonymous-browser stand-in's control API. */
+export async function browserControl<T = unknown>(path: string, body?: unknown): Promise<T> {
+  const res = await fetch(`${process.env.E2E_ANON_BROWSER_URL}/_control/${path}`, {
+    method: body === undefined ? 'GET' : 'POST',
+    headers: { 'x-control-token': CONTROL(), 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  if (!res.ok) throw new Error(`browser control ${path}: ${res.status}`);
+  return (await res.json()) as T;
+}
+
+export interface BrowserEvent {
+  seq: number;
+  kind: 'create' | 'delete' | 'input' | 'garbage' | 'stream-open';
+  sessionId: string;
+  userId: string;
+  country?: string;
+  url?: string;
+  width?: number;
+  height?: number;
+  status?: number;
+  message?: Record<string, unknown>;
+}
+
+/** What the anonymous-browser stand-in heard from one user, in order. */
+export async function browserEvents(userId: string): Promise<BrowserEvent[]> {
+  const { events } = await browserControl<{ events: BrowserEvent[] }>('log');
+  return events.filter((e) => e.userId === userId);
 }

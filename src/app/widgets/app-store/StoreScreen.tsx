@@ -56,13 +56,13 @@ export function StoreScreen() {
     );
   } else if (page?.kind === 'app') {
     return (
-      <section className="vy-store" aria-label={t('apps.veyra_web_store')}>
+      <section className="vy-store" aria-label={t('apps.veyra_web_store')} data-testid="store-screen">
         <AppPage app={page.app} onBack={() => setPage(null)} onOpenApp={openInstalledApp} />
       </section>
     );
   } else if (page?.kind === 'webapp') {
     return (
-      <section className="vy-store" aria-label={t('apps.veyra_web_store')}>
+      <section className="vy-store" aria-label={t('apps.veyra_web_store')} data-testid="store-screen">
         <WebAppPage webapp={page.webapp} onBack={() => setPage(null)} />
       </section>
     );
