@@ -91,8 +91,19 @@ async function figuresHomeserver() {
 }
 
 // Marks when the first room name is in the document, and when "Sign In" was clicked.
+// A fresh profile opens on the Chats section (direct chats; this account has
+// only groups): the Groups section is chosen as soon as its button exists, the
+// way a user's choice is remembered for the next start.
 const markers = () => {
+  const openGroups = () => {
+    if (sessionStorage.getItem('bench-open-groups') !== '1') return;
+    const button = [...document.querySelectorAll('nav[aria-label="Sections"] button')].find((b) => (b.getAttribute('aria-label') || b.textContent || '').trim().startsWith('Groups'));
+    if (!button) return;
+    sessionStorage.removeItem('bench-open-groups');
+    button.click();
+  };
   const seen = () => {
+    openGroups();
     const name = document.querySelector('.vy-room-row__name');
     if (!name || !name.textContent?.trim() || window.__firstRoomAt !== undefined) return false;
     window.__firstRoomAt = performance.now();
@@ -164,6 +175,7 @@ async function newPage(browser, webUrl) {
 
 async function signInThroughScreen(page, user) {
   await page.goto('/login');
+  await page.evaluate(() => sessionStorage.setItem('bench-open-groups', '1'));
   await page.getByLabel('Username or Email').fill(user.username);
   await page.getByLabel('Password', { exact: true }).fill(user.password);
   await page.getByRole('button', { name: 'Sign In' }).click();

@@ -141,10 +141,23 @@ export class RoomMessagesModel {
     const generation = this.generation;
     const mine = (r: Room | undefined | null) => r?.roomId === room.roomId && this.isCurrent(room, generation);
 
-    const onTimeline = (_ev: MatrixEvent, r: Room | undefined, toStart: boolean | undefined, _removed: boolean, data: IRoomTimelineData) => {
+    let trimQueued = false;
+    const onTimeline = (_ev: MatrixEvent, r: Room | undefined, toStart: boolean | undefined, removed: boolean, data: IRoomTimelineData) => {
       if (!mine(r) || toStart) return;
       // Thread timelines announce their events too; only the main timeline makes rows.
       if (data?.timeline && data.timeline.getTimelineSet() !== room.getUnfilteredTimelineSet()) return;
+      if (removed) {
+        // Old history dropped from memory comes event by event: one redraw for all of it, and it can be loaded again.
+        if (trimQueued) return;
+        trimQueued = true;
+        queueMicrotask(() => {
+          trimQueued = false;
+          if (!this.isCurrent(room, generation)) return;
+          this.store.setState({ canLoadOlder: hasOlderHistory(room) });
+          this.recompute();
+        });
+        return;
+      }
       this.recompute();
       this.scheduleReceipt(room);
       if (!this.loadedRooms.has(room.roomId) && !this.historyRetryRunning) void this.retryHistory(room, generation);

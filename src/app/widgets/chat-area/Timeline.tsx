@@ -3,6 +3,7 @@
 // only a reader who is at the end, and scrolling to the top loads older
 // history.
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState, type ReactNode } from 'react';
+import { reportReadingPosition } from '../../system/state/rooms/timelineTrim';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { ArrowDown } from 'lucide-react';
 import { RoomEvent, RoomStateEvent, type MatrixClient, type Room, type RoomEmittedEvents } from 'matrix-js-sdk';
@@ -136,6 +137,9 @@ export const Timeline = forwardRef<TimelineHandle, TimelineProps>(function Timel
     updateAwayFromEnd();
     maybeLoadOlder();
   }, [maybeLoadOlder, updateAwayFromEnd]);
+
+  // History far above a reader at the end may be dropped (and loaded again on scroll-back).
+  useEffect(() => reportReadingPosition(room.roomId, !awayFromEnd), [room.roomId, awayFromEnd]);
 
   useImperativeHandle(
     ref,

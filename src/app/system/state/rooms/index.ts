@@ -2,4 +2,4 @@ export { classifyRoom, compareByActivity, lastActiveOf, type ActivityKey, type R
 export { RoomIdLists, roomIdLists, useRoomIdLists, type RoomIdListsSnapshot } from './roomIdLists';
 export { RoomListModel, roomListModel, useRoomListSnapshot, type RoomListSnapshot } from './roomListModel';
 export { bindRoomStores, useBindRoomStores } from './bindRoomStores';
-export { bindTimelineTrimming, findTrimPoint, trimRoom, IDLE_ROOM_LIMITS, type TrimLimits, type TrimPoint } from './timelineTrim';
+export { bindTimelineTrimming, findTrimPoint, trimRoom, reportReadingPosition, isReadingLatest, IDLE_ROOM_LIMITS, OPEN_ROOM_LIMITS, type TrimLimits, type TrimPoint } from './timelineTrim';

@@ -20,15 +20,18 @@ describe('findTrimPoint', () => {
 });
 
 describe('bindTimelineTrimming', () => {
-  it('cuts rooms not open at a sync boundary and hands the timeline the token to load the rest again; the open room stays whole', async () => {
+  it('cuts rooms not open at a sync boundary and hands the timeline the token to load the rest again; the open room only while its reader is at the end', async () => {
     const client = makeClient();
     const idle = await makeRoom(client, { id: '!idle:hs', myMembership: 'join' });
     const open = await makeRoom(client, { id: '!open:hs', myMembership: 'join' });
     idle.getLiveTimeline().setPaginationToken('start-idle', EventTimeline.BACKWARDS);
     open.getLiveTimeline().setPaginationToken('start-open', EventTimeline.BACKWARDS);
     const timers: Array<() => void> = [];
+    let openAtEnd = false;
     const unbind = bindTimelineTrimming(client, () => '!open:hs', {
       limits: { keep: 3, above: 6 },
+      openLimits: { keep: 5, above: 7 },
+      readingLatest: () => openAtEnd,
       setTimer: ((fn: () => void) => (timers.push(fn), timers.length)) as never,
       clearTimer: (() => undefined) as never,
     });
@@ -45,8 +48,15 @@ describe('bindTimelineTrimming', () => {
     expect(bodies(idle)).toEqual(['s3-1', 's3-2', 's4-1', 's4-2']);
     expect(idle.getLiveTimeline().getPaginationToken(EventTimeline.BACKWARDS)).toBe('s2');
     expect(idle.findEventById(idle.getLiveTimeline().getEvents()[0].getId()!)).toBeDefined();
+    // The open room's reader is scrolled back: nothing of it goes.
     expect(bodies(open)).toHaveLength(8);
     expect(open.getLiveTimeline().getPaginationToken(EventTimeline.BACKWARDS)).toBe('start-open');
+    // Back at the newest messages, it keeps its larger window.
+    openAtEnd = true;
+    client.emit(ClientEvent.Sync, SyncState.Syncing, SyncState.Syncing, { nextSyncToken: 's4b' } as never);
+    timers.splice(0).forEach((run) => run());
+    expect(bodies(open)).toEqual(['s2-1', 's2-2', 's3-1', 's3-2', 's4-1', 's4-2']);
+    expect(open.getLiveTimeline().getPaginationToken(EventTimeline.BACKWARDS)).toBe('s1');
 
     // The first events of a timeline continue from the timeline's own token.
     const fresh = await makeRoom(client, { id: '!fresh:hs', myMembership: 'join' });

@@ -16,6 +16,22 @@ export interface TrimLimits {
 
 /** Rooms that are not open: the chat list needs only the newest events. */
 export const IDLE_ROOM_LIMITS: TrimLimits = { keep: 12, above: 40 };
+/** The open room, while its reader is at the newest messages: a few screens of history stay. */
+export const OPEN_ROOM_LIMITS: TrimLimits = { keep: 120, above: 300 };
+
+// -- where the reader of the open room is --------------------------------------
+
+let reading: { roomId: string | null; atEnd: boolean } = { roomId: null, atEnd: true };
+
+/** The open room's timeline tells whether its reader is at the newest messages. */
+export function reportReadingPosition(roomId: string, atEnd: boolean): void {
+  reading = { roomId, atEnd };
+}
+
+/** Whether the reader of `roomId` is at its newest messages (the room's history above the window may go). */
+export function isReadingLatest(roomId: string): boolean {
+  return reading.roomId === roomId && reading.atEnd;
+}
 
 export interface TrimPoint {
   /** How many of the oldest events go. */
@@ -42,14 +58,21 @@ export function findTrimPoint(eventIds: readonly (string | undefined)[], boundar
 const TRIM_DELAY_MS = 2000;
 
 /**
- * Records the boundaries of every room's live timeline and cuts the
- * timelines of rooms other than `openRoomId()` a moment after a sync.
+ * Records the boundaries of every room's live timeline and cuts them a
+ * moment after a sync: rooms other than `openRoomId()` to a few events, the
+ * open one to a window while its reader is at the newest messages.
  * Returns the unbinder.
  */
 export function bindTimelineTrimming(
   client: MatrixClient,
   openRoomId: () => string | null,
-  { limits = IDLE_ROOM_LIMITS, setTimer = setTimeout, clearTimer = clearTimeout }: { limits?: TrimLimits; setTimer?: typeof setTimeout; clearTimer?: typeof clearTimeout } = {},
+  {
+    limits = IDLE_ROOM_LIMITS,
+    openLimits = OPEN_ROOM_LIMITS,
+    readingLatest = isReadingLatest,
+    setTimer = setTimeout,
+    clearTimer = clearTimeout,
+  }: { limits?: TrimLimits; openLimits?: TrimLimits; readingLatest?: (roomId: string) => boolean; setTimer?: typeof setTimeout; clearTimer?: typeof clearTimeout } = {},
 ): () => void {
   const boundaries = new Map<string, Map<string, string>>();
   const seenThisSync = new Set<string>();
@@ -82,13 +105,14 @@ export function bindTimelineTrimming(
     timer = null;
     const open = openRoomId();
     for (const [roomId, marks] of boundaries) {
-      if (roomId === open) continue;
+      // A reader scrolled back in the open room keeps everything loaded.
+      if (roomId === open && !readingLatest(roomId)) continue;
       const room = client.getRoom(roomId);
       if (!room) {
         boundaries.delete(roomId);
         continue;
       }
-      trimRoom(room, marks, limits);
+      trimRoom(room, marks, roomId === open ? openLimits : limits);
     }
   };
 
