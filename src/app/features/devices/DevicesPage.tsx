@@ -1,9 +1,9 @@
 // The device page: this device's status and unlock, this device, the
 // account's other devices (verify, select, log out) and what the recovery
 // key and passphrase are.
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { MatrixClient } from 'matrix-js-sdk';
-import type { VerificationRequest } from 'matrix-js-sdk/lib/crypto-api';
+import { CryptoEvent, type VerificationRequest } from 'matrix-js-sdk/lib/crypto-api';
 import { ChevronDown, Monitor, Smartphone, X } from 'lucide-react';
 import { useTranslation } from '../../shared/i18n';
 import { Button, ErrorBoundary, Icon, IconButton, Spinner, cx } from '../../shared/ui';
@@ -28,7 +28,9 @@ interface PageData {
 
 function useDevicePageData(client: MatrixClient) {
   const [data, setData] = useState<PageData | null>(null);
-  const load = useCallback(async () => {
+  const running = useRef<Promise<void> | null>(null);
+  const again = useRef(false);
+  const loadOnce = useCallback(async () => {
     let devices: Device[] = [];
     let crypto: CryptoStatus | null = null;
     try {
@@ -39,9 +41,36 @@ function useDevicePageData(client: MatrixClient) {
     }
     setData((previous) => ({ devices: devices.length > 0 || !previous ? devices : previous.devices, crypto: crypto ?? previous?.crypto ?? null }));
   }, [client]);
+  // One load at a time; a request during a load runs once more after it.
+  const load = useCallback((): Promise<void> => {
+    if (running.current) {
+      again.current = true;
+      return running.current;
+    }
+    const run = (async () => {
+      do {
+        again.current = false;
+        await loadOnce();
+      } while (again.current);
+    })().finally(() => {
+      running.current = null;
+    });
+    running.current = run;
+    return run;
+  }, [loadOnce]);
   useEffect(() => {
     void load();
-  }, [load]);
+    // A verification finishing (here or on another device) changes the trust the page shows.
+    const me = client.getUserId();
+    const onDevices = (users: string[]) => users.includes(me ?? '') && void load();
+    const onTrust = (userId: string) => userId === me && void load();
+    client.on(CryptoEvent.DevicesUpdated, onDevices);
+    client.on(CryptoEvent.UserTrustStatusChanged, onTrust);
+    return () => {
+      client.removeListener(CryptoEvent.DevicesUpdated, onDevices);
+      client.removeListener(CryptoEvent.UserTrustStatusChanged, onTrust);
+    };
+  }, [client, load]);
   return { data, reload: load, setData };
 }
 
