@@ -67,9 +67,10 @@ test('store home, search, the app page’s install dialog, and "Remove" that uni
   await expect(store.getByRole('button', { name: 'Open', exact: true })).toBeVisible();
   expect(await grantsOf(pageA, 'dev.sample.roomnotes')).toEqual(['client.inline_panel:granted', 'storage.read:granted', 'storage.write:granted']);
 
-  // "Remove" revokes every grant, uninstalls, and returns to the store.
+  // "Remove" revokes every grant, uninstalls, and returns to the store (its search still there).
   await store.getByRole('button', { name: 'Remove', exact: true }).click();
-  await expect(store.getByRole('heading', { name: 'Recommended for you' })).toBeVisible();
+  await expect(store.getByText('1 result for "Room Notes"')).toBeVisible();
+  await expect(store.getByRole('list', { name: 'Search results' }).getByRole('img', { name: 'Installed' })).toHaveCount(0);
   expect(await grantsOf(pageA, 'dev.sample.roomnotes')).toEqual(['client.inline_panel:revoked', 'storage.read:revoked', 'storage.write:revoked']);
   await showTab(pageA, 'My');
   await expect(installedRow(pageA, 'Room Notes')).toHaveCount(0);

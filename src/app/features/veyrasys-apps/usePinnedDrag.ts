@@ -60,7 +60,12 @@ export function usePinnedDrag(pinned: readonly string[], onReorder: (ids: string
         const neighbour = pinned[index + (event.key === 'ArrowUp' ? -1 : 1)];
         if (neighbour === undefined) return;
         event.preventDefault();
+        // Moving the row in the page takes the focus from it; it comes back after the move.
+        const focused = document.activeElement instanceof HTMLElement ? document.activeElement : null;
         apply(movePinned(pinned, id, neighbour));
+        requestAnimationFrame(() => {
+          if (focused?.isConnected && document.activeElement !== focused) focused.focus();
+        });
       },
     };
   };
