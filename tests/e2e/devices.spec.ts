@@ -52,6 +52,19 @@ mailTest('the device list puts this device first, "Select All" leaves it out, an
   await devicesPage(pageA).getByRole('button', { name: 'Deselect' }).click();
   await expect(devicesPage(pageA).getByRole('checkbox', { checked: true })).toHaveCount(0);
 
+  // Renaming: Escape keeps the old name, Save sends the new one.
+  await row(pageA, phone.deviceId).getByRole('button', { name: 'Rename device' }).click();
+  const name = row(pageA, phone.deviceId).getByLabel('Device name');
+  await name.fill('Nothing');
+  await name.press('Escape');
+  await expect(row(pageA, phone.deviceId)).toContainText('Android phone');
+  await row(pageA, phone.deviceId).getByRole('button', { name: 'Rename device' }).click();
+  await name.fill('  Work   phone ');
+  await name.press('Enter');
+  await expect(row(pageA, phone.deviceId)).toContainText('Work phone');
+  await expect(row(pageA, phone.deviceId).getByRole('checkbox')).not.toBeChecked();
+  expect((await api<{ display_name?: string }>(hs.url, me, 'GET', `/devices/${phone.deviceId}`)).display_name).toBe('Work phone');
+
   // One device: the server wants the password; a wrong one is refused, the right one removes it.
   await row(pageA, laptop.deviceId).getByRole('button', { name: 'Log out device' }).click();
   const dialog = pageA.getByRole('alertdialog', { name: 'Log out device' });

@@ -1,8 +1,10 @@
 // One device row: its picture, name, verification and last use, with verify
 // and log-out buttons; the whole row toggles its selection.
-import { LogOut, Monitor, ShieldCheck, Smartphone } from 'lucide-react';
+import { useState } from 'react';
+import { LogOut, Monitor, Pencil, ShieldCheck, Smartphone } from 'lucide-react';
 import { useTranslation } from '../../shared/i18n';
 import { Icon, IconButton, cx } from '../../shared/ui';
+import { DeviceNameEditor } from './DeviceNameEditor';
 import { deviceKind, lastSeenText, type Device } from './rules';
 
 export interface DeviceListItemProps {
@@ -13,11 +15,13 @@ export interface DeviceListItemProps {
   onToggle: () => void;
   onVerify: () => void;
   onLogout: () => void;
+  onRename: (name: string) => Promise<void>;
   now: Date;
 }
 
-export function DeviceListItem({ device, verified, selected, verifyBusy, onToggle, onVerify, onLogout, now }: DeviceListItemProps) {
+export function DeviceListItem({ device, verified, selected, verifyBusy, onToggle, onVerify, onLogout, onRename, now }: DeviceListItemProps) {
   const { t, language } = useTranslation();
+  const [renaming, setRenaming] = useState(false);
   const name = device.display_name ?? t('devices.unknown_device');
   const seen = lastSeenText(device.last_seen_ts, now, language);
   const checkId = `vy-device-${device.device_id}`;
@@ -27,7 +31,7 @@ export function DeviceListItem({ device, verified, selected, verifyBusy, onToggl
       data-testid="device-row"
       data-device-id={device.device_id}
       onClick={(e) => {
-        if ((e.target as Element).closest('button, input')) return;
+        if (renaming || (e.target as Element).closest('button, input, form')) return;
         onToggle();
       }}
     >
@@ -36,13 +40,18 @@ export function DeviceListItem({ device, verified, selected, verifyBusy, onToggl
         <Icon icon={deviceKind(device.display_name, false) === 'phone' ? Smartphone : Monitor} size={20} />
       </span>
       <span className="vy-device__text">
-        <span className="vy-device__name">
-          {name}
-          {!verified && <span className="vy-device__tag vy-device__tag--warning">{t('devices.unverified')}</span>}
-        </span>
+        {renaming ? (
+          <DeviceNameEditor name={device.display_name ?? ''} onSave={onRename} onDone={() => setRenaming(false)} />
+        ) : (
+          <span className="vy-device__name">
+            {name}
+            {!verified && <span className="vy-device__tag vy-device__tag--warning">{t('devices.unverified')}</span>}
+          </span>
+        )}
         <span className="vy-device__meta">{t('devices.last_seen', { time: t(seen.key, seen.values) })}</span>
       </span>
       <span className="vy-device__actions">
+        {!renaming && <IconButton icon={Pencil} size="sm" label={t('devices.rename')} onClick={() => setRenaming(true)} />}
         {!verified && <IconButton icon={ShieldCheck} size="sm" label={t('devices.verify_device')} disabled={verifyBusy} onClick={onVerify} />}
         <IconButton icon={LogOut} size="sm" variant="ghost" label={t('devices.log_out_device')} onClick={onLogout} />
       </span>

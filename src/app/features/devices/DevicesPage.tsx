@@ -4,13 +4,14 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { MatrixClient } from 'matrix-js-sdk';
 import { CryptoEvent, type VerificationRequest } from 'matrix-js-sdk/lib/crypto-api';
-import { ChevronDown, Monitor, Smartphone, X } from 'lucide-react';
+import { ChevronDown, Monitor, Pencil, Smartphone, X } from 'lucide-react';
 import { useTranslation } from '../../shared/i18n';
 import { Button, ErrorBoundary, Icon, IconButton, Spinner, cx } from '../../shared/ui';
 import { navigationStore } from '../../system/state/navigation';
 import { DeviceVerificationModal } from '../verification';
 import { DeviceListItem } from './DeviceListItem';
-import { loadCryptoStatus, loadDevices, requestOwnDeviceVerification, type CryptoStatus } from './deviceSecurity';
+import { DeviceNameEditor } from './DeviceNameEditor';
+import { loadCryptoStatus, loadDevices, renameDevice, requestOwnDeviceVerification, type CryptoStatus } from './deviceSecurity';
 import { LogoutDeviceDialog, type LogoutTarget } from './LogoutDeviceDialog';
 import { deviceKind, orderDevices, othersInitiallyOpen, selectAllOthers, toggleSelected, type Device } from './rules';
 import { SAMPLE_RECOVERY_KEY, SecurityStatusSection } from './SecurityStatusSection';
@@ -83,6 +84,11 @@ export function DevicesPage({ client, onClose }: DevicesPageProps) {
   const [othersOpen, setOthersOpen] = useState<boolean | null>(null);
   const [logout, setLogout] = useState<LogoutTarget | null>(null);
   const [verification, setVerification] = useState<{ deviceId: string; request: VerificationRequest | null } | null>(null);
+  const [renamingCurrent, setRenamingCurrent] = useState(false);
+  const rename = async (deviceId: string, name: string) => {
+    await renameDevice(client, deviceId, name);
+    setData((d) => (d ? { ...d, devices: d.devices.map((x) => (x.device_id === deviceId ? { ...x, display_name: name } : x)) } : d));
+  };
   const now = useMemo(() => new Date(), [data]);
 
   const open = othersOpen ?? othersInitiallyOpen(others.length);
@@ -132,12 +138,21 @@ export function DevicesPage({ client, onClose }: DevicesPageProps) {
                 <Icon icon={deviceKind(current?.display_name, true) === 'phone' ? Smartphone : Monitor} size={20} />
               </span>
               <span className="vy-device__text">
-                <span className="vy-device__name">
-                  {current?.display_name ?? t('devices.unknown_device')}
-                  <span className="vy-device__tag">{t('devices.this_device')}</span>
-                </span>
+                {renamingCurrent && current ? (
+                  <DeviceNameEditor name={current.display_name ?? ''} onSave={(name) => rename(current.device_id, name)} onDone={() => setRenamingCurrent(false)} />
+                ) : (
+                  <span className="vy-device__name">
+                    {current?.display_name ?? t('devices.unknown_device')}
+                    <span className="vy-device__tag">{t('devices.this_device')}</span>
+                  </span>
+                )}
                 <span className="vy-device__meta">{currentId}</span>
               </span>
+              {current && !renamingCurrent && (
+                <span className="vy-device__actions">
+                  <IconButton icon={Pencil} size="sm" label={t('devices.rename')} onClick={() => setRenamingCurrent(true)} />
+                </span>
+              )}
             </div>
           </section>
 
@@ -180,6 +195,7 @@ export function DevicesPage({ client, onClose }: DevicesPageProps) {
                         onToggle={() => setSelected((s) => toggleSelected(s, device.device_id, currentId))}
                         onVerify={() => void verify(device.device_id)}
                         onLogout={() => setLogout({ deviceIds: [device.device_id], selected: false, name: device.display_name })}
+                        onRename={(name) => rename(device.device_id, name)}
                       />
                     </ErrorBoundary>
                   ))}

@@ -89,3 +89,8 @@ export async function loadSecurityStatus(client: MatrixClient): Promise<Security
     return { ...SECURITY_STATUS_DEFAULTS };
   }
 }
+
+/** Gives a device a new display name. */
+export async function renameDevice(client: MatrixClient, deviceId: string, name: string): Promise<void> {
+  await client.setDeviceDetails(deviceId, { display_name: name });
+}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import fc from 'fast-check';
-import { buildAuthDict, deviceKind, lastSeenText, logoutFailure, orderDevices, othersInitiallyOpen, parseDevices, selectAllOthers, toggleSelected } from './rules';
+import { buildAuthDict, deviceKind, lastSeenText, logoutFailure, normalizeDeviceName, orderDevices, othersInitiallyOpen, parseDevices, selectAllOthers, toggleSelected } from './rules';
 
 const devices = [
   { device_id: 'OLD', display_name: 'Old laptop', last_seen_ts: 1_000 },
@@ -68,6 +68,17 @@ describe('device list', () => {
 
   it('never throws on whatever the server sends', () => {
     fc.assert(fc.property(fc.jsonValue(), (body) => Array.isArray(parseDevices(body)) && Array.isArray(parseDevices({ devices: body }))));
+  });
+});
+
+describe('renaming a device', () => {
+  it.each([
+    ['  Work   phone\n', 'Work phone'],
+    ['   ', ''],
+    ['é'.repeat(150), 'é'.repeat(100)],
+    ['🔑'.repeat(101), '🔑'.repeat(100)],
+  ])('"%s" becomes "%s"', (typed, saved) => {
+    expect(normalizeDeviceName(typed)).toBe(saved);
   });
 });
 

@@ -147,3 +147,11 @@ export const SECURITY_STATUS_DEFAULTS: SecurityStatus = {
 export function otherDeviceCount(status: SecurityStatus): number {
   return Math.max(1, status.deviceCount) - 1;
 }
+
+/** Device names are kept short enough for every list. */
+export const MAX_DEVICE_NAME_LENGTH = 100;
+
+/** A new device name: trimmed, inner white space folded, at most the limit. */
+export function normalizeDeviceName(name: string): string {
+  return [...name.replace(/\s+/g, ' ').trim()].slice(0, MAX_DEVICE_NAME_LENGTH).join('');
+}
