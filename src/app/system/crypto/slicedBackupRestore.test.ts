@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import fc from 'fast-check';
 import type { MatrixClient } from 'matrix-js-sdk';
 import type { BackedUpSession } from './backupDecryptProtocol';
-import { backedUpSessions, IMPORT_SLICE, restoreKeyBackupInSlices, type SessionDecryptor } from './slicedBackupRestore';
+import { backedUpSessions, IMPORT_SLICE, MAIN_THREAD_DECRYPT_SLICE, restoreKeyBackupInSlices, type SessionDecryptor } from './slicedBackupRestore';
 
 /** A backup of `perRoom` sessions in each of `rooms` rooms. */
 function backupBody(rooms: number, perRoom: number) {
@@ -91,8 +91,8 @@ describe('restoring the key backup in slices', () => {
     expect(result.imported).toBe(30);
     expect(decryptor.decryptSessions).toHaveBeenCalledTimes(30);
     expect(imported.flat().every((k) => typeof k.room_id === 'string')).toBe(true);
-    // Three decrypt slices of ten plus two import slices.
-    expect(pause).toHaveBeenCalledTimes(5);
+    // A turn after every decrypt slice and every import slice.
+    expect(pause).toHaveBeenCalledTimes(Math.ceil(30 / MAIN_THREAD_DECRYPT_SLICE) + Math.ceil(30 / IMPORT_SLICE));
   });
 
   it('a batch the worker fails on is decrypted on the main thread instead', async () => {

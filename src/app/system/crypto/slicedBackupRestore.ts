@@ -12,7 +12,7 @@ import type { BackedUpSession, BackupDecryptRequest, BackupDecryptResponse } fro
 import { readServerKeyBackup } from './keyBackupRepair';
 
 /** Keys imported into the engine per slice. */
-export const IMPORT_SLICE = 25;
+export const IMPORT_SLICE = 10;
 /** Sessions handed to the worker per batch (imports start after the first batch). */
 export const DECRYPT_BATCH = 100;
 /** Sessions decrypted per slice when there is no worker. */
