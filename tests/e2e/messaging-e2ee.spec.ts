@@ -87,7 +87,9 @@ test('a message sent before the reader had a device shows as undecryptable, with
   const bobSession = await signIn(pageB, hs.url, bob);
   await openRoom(pageB, roomId);
   await expect(pageB.getByTestId('message-bubble').filter({ hasText: 'Unable to decrypt message' })).toBeVisible({ timeout: 30_000 });
-  await expect(pageB.getByTestId('decryption-banner')).toHaveText('Some messages could not be decrypted. Enter your recovery key to restore them.');
+  const banner = pageB.getByTestId('decryption-banner');
+  await expect(banner).toContainText('Some messages could not be decrypted. Enter your recovery key to restore them.');
+  await expect(banner.getByRole('button', { name: 'Enter key' })).toBeVisible();
 
   // Once alice knows bob's device, new messages reach him.
   await waitForDeviceKeys(hs.url, alice, bob.userId, bobSession.deviceId);
