@@ -12,6 +12,11 @@ export interface AnonBrowserOptions {
   /** Images repeat every `cycle` frames and are encoded once (0: every frame is drawn afresh). */
   cycle?: number;
   quality?: number;
+  /** A fixed image size instead of the viewport scaled by `frameScale`. */
+  frameWidth?: number;
+  frameHeight?: number;
+  /** Grain over the page, so the images weigh what real pages do. */
+  detail?: boolean;
 }
 
 export interface AnonBrowserEvent {

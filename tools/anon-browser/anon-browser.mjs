@@ -57,8 +57,10 @@ function sameSecret(a, b) {
  * Starts the service. `homeserverUrl` is asked who a bearer token belongs to
  * (without it any non-empty token passes: only for a service started by hand).
  * `fps` and `frameScale` (image size relative to the session's viewport) set
- * the stream; with `cycle` > 0 the images repeat every `cycle` frames and are
- * encoded once (benchmarks). `controlToken` enables "/_control/…".
+ * the stream (`frameWidth` × `frameHeight` fixes the image size instead, and
+ * `detail` adds grain so the images weigh what real pages do); with `cycle` > 0
+ * the images repeat every `cycle` frames and are encoded once (benchmarks).
+ * `controlToken` enables "/_control/…".
  */
 export async function startAnonBrowser({
   port = 0,
@@ -70,6 +72,9 @@ export async function startAnonBrowser({
   frameScale = 0.25,
   cycle = 0,
   quality = 60,
+  frameWidth = 0,
+  frameHeight = 0,
+  detail = false,
 } = {}) {
   const tokens = new Map(); // token → { userId, at }
   const sessions = new Map();
@@ -120,12 +125,14 @@ export async function startAnonBrowser({
   // -- the stream ------------------------------------------------------------------
 
   function frameSize(session) {
+    if (frameWidth > 0 && frameHeight > 0) return { width: frameWidth, height: frameHeight };
     return {
       width: Math.max(64, Math.round(session.width * frameScale)),
       height: Math.max(36, Math.round(session.height * frameScale)),
     };
   }
 
+  /** The next frame as the message text to send (cached frames are cached as text). */
   function nextFrame(session) {
     session.frame += 1;
     const { width, height } = frameSize(session);
@@ -135,12 +142,14 @@ export async function startAnonBrowser({
       let image = session.cache.get(key);
       if (!image) {
         if (session.cache.size > 4 * cycle) session.cache.clear();
-        image = Buffer.from(renderFrame({ width, height, url: session.url, frame: session.frame % cycle, pointer: session.pointer, quality })).toString('base64');
+        const data = Buffer.from(renderFrame({ width, height, url: session.url, frame: session.frame % cycle, pointer: session.pointer, quality, detail })).toString('base64');
+        image = JSON.stringify({ type: 'frame', data });
         session.cache.set(key, image);
       }
       return image;
     }
-    return Buffer.from(renderFrame({ width, height, url: session.url, frame: session.frame, pointer: session.pointer, quality })).toString('base64');
+    const data = Buffer.from(renderFrame({ width, height, url: session.url, frame: session.frame, pointer: session.pointer, quality, detail })).toString('base64');
+    return JSON.stringify({ type: 'frame', data });
   }
 
   function broadcast(session, message) {
@@ -151,18 +160,28 @@ export async function startAnonBrowser({
   function tick(session) {
     const ready = [...session.sockets].filter((s) => s.readyState === s.OPEN && s.bufferedAmount < MAX_BUFFERED);
     if (ready.length === 0) return;
-    const text = JSON.stringify({ type: 'frame', data: nextFrame(session) });
+    const text = nextFrame(session);
     for (const socket of ready) socket.send(text);
   }
 
+  // Frames keep to the clock: a late tick is followed by an earlier one, not by a drift.
   function startTicking(session) {
     if (session.timer) return;
-    session.timer = setInterval(() => tick(session), Math.max(5, Math.round(1000 / fps)));
+    const interval = 1000 / fps;
+    let due = performance.now() + interval;
+    const step = () => {
+      tick(session);
+      due += interval;
+      const now = performance.now();
+      if (due < now - interval) due = now + interval;
+      session.timer = setTimeout(step, Math.max(0, due - now));
+    };
+    session.timer = setTimeout(step, interval);
   }
 
   function stopTicking(session) {
     if (!session.timer) return;
-    clearInterval(session.timer);
+    clearTimeout(session.timer);
     session.timer = null;
   }
 

@@ -76,13 +76,28 @@ export function drawText(data, width, height, text, x, y, scale, colour) {
   }
 }
 
+/** Fine grain over the page, as photos and text give real pages: JPEG then has real work to do. */
+function addDetail(data, seed) {
+  let x = (seed * 2654435761) >>> 0 || 1;
+  for (let i = 0; i < data.length; i += 4) {
+    x ^= x << 13;
+    x ^= x >>> 17;
+    x ^= x << 5;
+    const d = ((x >>> 0) % 49) - 24;
+    data[i] = Math.max(0, Math.min(255, data[i] + d));
+    data[i + 1] = Math.max(0, Math.min(255, data[i + 1] + d));
+    data[i + 2] = Math.max(0, Math.min(255, data[i + 2] + d));
+  }
+}
+
 /**
  * One screen image as JPEG bytes: the page's address and the frame number,
  * a bar that moves with the frame number, and the last pointer position.
  */
-export function renderFrame({ width, height, url, frame, pointer = null, quality = 60 }) {
+export function renderFrame({ width, height, url, frame, pointer = null, quality = 60, detail = false }) {
   const data = Buffer.alloc(width * height * 4);
   fillRect(data, width, height, 0, 0, width, height, pageColour(url));
+  if (detail) addDetail(data, frame);
   const scale = Math.max(1, Math.floor(Math.min(width / 240, height / 90)));
   const ink = [20, 24, 32];
   fillRect(data, width, height, 0, 0, width, 12 * scale, [255, 255, 255]);

@@ -1,7 +1,9 @@
 // Draws stream frames into a canvas as they come, without the screen being
-// redrawn: each frame is decoded off the main thread (createImageBitmap) and
-// painted; when frames arrive faster than they decode, only the newest waits.
-// The canvas counts what it painted in `data-frames`.
+// redrawn: frames are decoded off the main thread (createImageBitmap), two at
+// a time, and handed to the canvas without a copy (a bitmap renderer). When
+// frames come faster than they decode, only the newest waits; a frame that
+// decodes after a newer one was shown is dropped. The canvas counts what it
+// showed in `data-frames`.
 
 /** Base64 to bytes. */
 export function base64Bytes(data: string): Uint8Array<ArrayBuffer> {
@@ -15,46 +17,74 @@ export function base64Bytes(data: string): Uint8Array<ArrayBuffer> {
 
 export interface FramePainter {
   paint(data: string): void;
-  /** Frames painted so far. */
+  /** Frames shown so far. */
   readonly painted: number;
 }
 
-export function createFramePainter(canvas: () => HTMLCanvasElement | null, onFirstFrame?: () => void): FramePainter {
+/** Decodes in flight at once: the decoder runs off the main thread, so two keep it busy without piling up. */
+const MAX_IN_FLIGHT = 2;
+
+type Target = HTMLCanvasElement;
+
+function show(target: Target, bitmap: ImageBitmap): void {
+  if (target.width !== bitmap.width || target.height !== bitmap.height) {
+    target.width = bitmap.width;
+    target.height = bitmap.height;
+  }
+  const renderer = target.getContext('bitmaprenderer');
+  if (renderer) {
+    renderer.transferFromImageBitmap(bitmap);
+    return;
+  }
+  target.getContext('2d')?.drawImage(bitmap, 0, 0);
+  bitmap.close();
+}
+
+export function createFramePainter(canvas: () => Target | null, decode: (bytes: Uint8Array<ArrayBuffer>) => Promise<ImageBitmap> = (bytes) => createImageBitmap(new Blob([bytes], { type: 'image/jpeg' }))): FramePainter {
   let pending: string | null = null;
-  let busy = false;
+  let inFlight = 0;
+  let sequence = 0;
+  let shown = 0;
   let painted = 0;
 
-  async function pump(): Promise<void> {
-    busy = true;
-    while (pending !== null) {
+  function pump(): void {
+    while (pending !== null && inFlight < MAX_IN_FLIGHT) {
       const data = pending;
       pending = null;
-      const target = canvas();
-      if (!target) continue;
-      let bitmap: ImageBitmap | null = null;
+      const number = ++sequence;
+      inFlight += 1;
+      let bytes: Uint8Array<ArrayBuffer>;
       try {
-        bitmap = await createImageBitmap(new Blob([base64Bytes(data)], { type: 'image/jpeg' }));
-        if (target.width !== bitmap.width || target.height !== bitmap.height) {
-          target.width = bitmap.width;
-          target.height = bitmap.height;
-        }
-        target.getContext('2d')?.drawImage(bitmap, 0, 0);
-        painted += 1;
-        target.dataset.frames = String(painted);
-        if (painted === 1) onFirstFrame?.();
+        bytes = base64Bytes(data);
       } catch {
-        // A frame that does not decode is skipped; the next one replaces it anyway.
-      } finally {
-        bitmap?.close();
+        inFlight -= 1;
+        continue;
       }
+      decode(bytes)
+        .then((bitmap) => {
+          const target = canvas();
+          if (!target || number < shown) {
+            bitmap.close();
+            return;
+          }
+          shown = number;
+          show(target, bitmap);
+          painted += 1;
+          target.dataset.frames = String(painted);
+        })
+        // A frame that does not decode is skipped; the next one replaces it anyway.
+        .catch(() => undefined)
+        .finally(() => {
+          inFlight -= 1;
+          pump();
+        });
     }
-    busy = false;
   }
 
   return {
     paint(data) {
       pending = data;
-      if (!busy) void pump();
+      pump();
     },
     get painted() {
       return painted;
