@@ -132,6 +132,16 @@ describe('browser session', () => {
     expect(controller.state.getState()).toMatchObject({ status: 'creating', country: 'nl' });
   });
 
+  it('starting again after the stream ended deletes the ended session first', async () => {
+    const { controller, sockets, calls } = setup();
+    await controller.start(body());
+    sockets[0].open();
+    sockets[0].onclose?.({});
+    expect(controller.state.getState().status).toBe('closed');
+    await controller.start(body('nl'));
+    expect(calls).toEqual(['create s1 ', 'delete s1', 'create s2 nl']);
+  });
+
   it('a failed deletion is retried once and then succeeds', async () => {
     const { controller, api, calls } = setup();
     await controller.start(body());

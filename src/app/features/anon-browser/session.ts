@@ -86,6 +86,14 @@ export function createBrowserSessionController(deps: SessionDeps) {
   }
 
   async function start(body: CreateSessionBody): Promise<void> {
+    // A session whose stream ended (or failed) is ended at the service before another starts.
+    const stale = session;
+    if (stale || socket) {
+      closeSocket();
+      session = null;
+      const staleToken = deps.getToken();
+      if (stale && staleToken) await deleteRemote(staleToken, stale);
+    }
     const mine = ++run;
     const token = deps.getToken();
     if (!token) {
