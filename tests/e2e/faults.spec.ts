@@ -148,6 +148,29 @@ test.describe('faults injected by the proxy', () => {
     expect(await page.evaluate(() => performance.getEntriesByType('navigation').length + performance.timeOrigin)).toBe(loadsBefore);
   });
 
+  test('a reload while the server cannot be reached starts from the stored state, says it is offline, and goes on when it is back', async ({ page, hs, makeUser }) => {
+    test.setTimeout(120_000);
+    const { bob, roomId } = await setUp(page, hs.url, makeUser);
+    await sendText(hs.url, bob, roomId, 'before the outage');
+    await expect(message(page, 'before the outage')).toBeVisible({ timeout: 30_000 });
+    // The sync store keeps what the next start draws.
+    await page.waitForTimeout(1500);
+
+    proxy.setFault({ mode: 'down' });
+    await page.reload();
+    await expect(page.getByTestId('client-start-failure')).toHaveCount(0);
+    await expect(page.getByRole('navigation', { name: 'Sections' })).toBeVisible({ timeout: 60_000 });
+    await expect(notice(page)).toHaveAttribute('data-state', 'offline', { timeout: 30_000 });
+    await openRoom(page, roomId);
+    await expect(message(page, 'before the outage')).toBeVisible();
+    await expect(page.getByTestId('client-start-failure')).toHaveCount(0);
+
+    proxy.clearFault();
+    await expect(notice(page)).toHaveCount(0, { timeout: 60_000 });
+    await sendText(hs.url, bob, roomId, 'after the outage');
+    await expect(message(page, 'after the outage')).toBeVisible({ timeout: 30_000 });
+  });
+
   test('300 ms added each way: the messenger starts, sends and receives, and nothing reports a failure', async ({ page, hs, makeUser }) => {
     test.setTimeout(120_000);
     proxy.setFault({ mode: 'latency', ms: 300 });

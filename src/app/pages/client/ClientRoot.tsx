@@ -1,4 +1,4 @@
-import { useEffect, useSyncExternalStore, type ReactNode } from 'react';
+import { useEffect, useMemo, useSyncExternalStore, type ReactNode } from 'react';
 import { useHref, useNavigate } from 'react-router';
 import { useStore } from 'zustand';
 import { LOGIN_PATH } from '../../shared/routes/paths';
@@ -12,6 +12,18 @@ import { clientRootView, slowStartReason } from './clientRootController';
 import { LoadingSplash } from './LoadingSplash';
 import { pageClientRoot } from './pageClientRoot';
 import { StartupFailure } from './StartupFailure';
+import { previewRows, type PreviewSection } from './StartupListPreview';
+import { loadListPreview } from '../../system/state/rooms/listPreview';
+import { navigationStore } from '../../system/state/navigation/navigationStore';
+import type { Session } from '../../system/session/session';
+
+/** The stored picture of the list the messenger opens on, for the session's user. */
+function startupPreview(session: Session | null | undefined): { section: PreviewSection; rows: ReturnType<typeof previewRows> & object } | null {
+  if (!session) return null;
+  const section = navigationStore.getState().activeSection;
+  const rows = previewRows(loadListPreview(session.userId), section);
+  return rows ? { section: section as PreviewSection, rows } : null;
+}
 
 /**
  * Turns the stored session into a running client and shows the splash (or a
@@ -24,6 +36,7 @@ export function ClientRoot({ children, controller = pageClientRoot() }: { childr
   const navigate = useNavigate();
   const loginHref = useHref(LOGIN_PATH);
   const leaving = useSyncExternalStore(subscribeTeardown, isTeardownStarted);
+  const preview = useMemo(() => startupPreview(state.session), [state.session]);
 
   useEffect(() => setLoginPageHref(loginHref), [loginHref]);
   useEffect(() => controller.begin(), [controller]);
@@ -54,6 +67,6 @@ export function ClientRoot({ children, controller = pageClientRoot() }: { childr
     case 'no-session':
       return <LoadingSplash client={null} />;
     default:
-      return <LoadingSplash client={view.client} slowReason={slowStartReason(state)} />;
+      return <LoadingSplash client={view.client} slowReason={slowStartReason(state)} preview={preview} />;
   }
 }

@@ -1,6 +1,9 @@
 import { MoreHorizontal } from 'lucide-react';
 import type { MatrixClient } from 'matrix-js-sdk';
 import { useEffect, useRef, useState } from 'react';
+import { InitialSyncProgressLine } from './InitialSyncProgressLine';
+import { StartupListPreview, type PreviewSection } from './StartupListPreview';
+import type { PreviewRow } from '../../system/state/rooms/listPreview';
 import { useTranslation } from '../../shared/i18n';
 import { Button, IconButton, Menu, MenuItem, SplashScreen } from '../../shared/ui';
 import { clearCacheAndReload, clearLoginData, logoutClient } from '../../system/client/lifecycle/logout';
@@ -92,14 +95,35 @@ function SlowStartNotice({ reason, client }: { reason: SlowStartReason; client: 
   );
 }
 
-/** The splash while the client starts, with the options menu in the corner. */
-export function LoadingSplash({ client, slowReason = null }: { client: MatrixClient | null; slowReason?: SlowStartReason | null }) {
+/**
+ * The splash while the client starts, with the options menu in the corner;
+ * with a picture of the chat list kept from the last run, that list instead.
+ */
+export function LoadingSplash({
+  client,
+  slowReason = null,
+  preview = null,
+}: {
+  client: MatrixClient | null;
+  slowReason?: SlowStartReason | null;
+  preview?: { section: PreviewSection; rows: PreviewRow[] } | null;
+}) {
   const { t } = useTranslation();
   const key = useSplashMessageKey();
   const slow = useElapsedPast(SLOW_START_MS);
+  if (preview) {
+    return (
+      <div data-testid="client-loading" style={{ height: '100%' }}>
+        <StartupListPreview section={preview.section} rows={preview.rows} corner={<SplashOptions client={client} />}>
+          {slow && slowReason && <SlowStartNotice reason={slowReason} client={client} />}
+        </StartupListPreview>
+      </div>
+    );
+  }
   return (
     <div data-testid="client-loading" style={{ height: '100%' }}>
       <SplashScreen message={t(key)} messageDelayMs={SPLASH_MESSAGE_FADE_IN_MS} corner={<SplashOptions client={client} />}>
+        <InitialSyncProgressLine />
         {slow && slowReason && <SlowStartNotice reason={slowReason} client={client} />}
       </SplashScreen>
     </div>

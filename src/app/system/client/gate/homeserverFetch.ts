@@ -1,5 +1,6 @@
 import { stripTrailingSlashes } from '../../../shared/utils/values';
 import { getPageRateLimitGate, type RateLimitGate, type RateLimitHints } from './rateLimitGate';
+import { isInitialSyncUrl, observeInitialSync } from '../lifecycle/initialSyncProgress';
 
 export type FetchFn = typeof globalThis.fetch;
 
@@ -54,7 +55,8 @@ export function createHomeserverFetch(baseUrl: string, options: HomeserverFetchO
     const signal = init?.signal ?? (input instanceof Request ? input.signal : undefined);
     await gate.waitUntilOpen(signal ?? undefined);
 
-    const response = await send(input, init);
+    let response = await send(input, init);
+    if (isInitialSyncUrl(requestUrl(input))) response = observeInitialSync(response);
     if (response.status === 429) {
       gate.recordRateLimited(await readHints(response));
     } else if (response.status >= 200 && response.status <= 299) {

@@ -48,6 +48,13 @@ export interface InitClientDeps {
   deleteDatabase?: (name: string) => Promise<unknown>;
   tokens?: TokenPersistence;
   fetchFn?: typeof fetch;
+  /** Runs the sync store in a worker made by this (null: on the page; default: the page's worker where workers exist). */
+  syncStoreWorker?: (() => Worker) | null;
+}
+
+function defaultSyncStoreWorker(): (() => Worker) | undefined {
+  if (typeof Worker === 'undefined') return undefined;
+  return () => new Worker(new URL('./syncStore.worker.ts', import.meta.url), { type: 'module', name: 'veyra-sync-store' });
 }
 
 const sessionTokens: TokenPersistence = { loadPersistedTokenPairFresh, persistRotatedTokens };
@@ -122,7 +129,8 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
   await dropStoresOfAnotherOwner(session, localStorage, remove);
 
   // 1. Store handles.
-  const store = new IndexedDBStore({ indexedDB: idb, localStorage, dbName: SYNC_STORE_NAME });
+  const workerFactory = deps.syncStoreWorker === undefined ? defaultSyncStoreWorker() : (deps.syncStoreWorker ?? undefined);
+  const store = new IndexedDBStore({ indexedDB: idb, localStorage, dbName: SYNC_STORE_NAME, workerFactory });
   const legacyCryptoStore = new IndexedDBCryptoStore(idb, LEGACY_CRYPTO_STORE_NAME);
 
   // 2. The client, with every request through the rate-limit gate.

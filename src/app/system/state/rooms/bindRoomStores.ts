@@ -7,6 +7,8 @@ import { roomIdLists } from './roomIdLists';
 import { roomListModel } from './roomListModel';
 import { navigationStore } from '../navigation/navigationStore';
 import { bindTimelineTrimming } from './timelineTrim';
+import { bindListPreviewSaving } from './listPreview';
+import { isTeardownStarted } from '../../client/lifecycle/logout';
 
 /**
  * Binds the page's shared room stores (id lists, chat lists, unread store and
@@ -20,6 +22,7 @@ export function bindRoomStores(client: MatrixClient, options: UnreadModelOptions
     bindUnreadModel(client, unreadStore, options),
     railBadges.bind(client),
     bindTimelineTrimming(client, () => navigationStore.getState().selectedRoomId),
+    bindListPreviewSaving(client, roomListModel, { stopped: isTeardownStarted }),
   ];
   return () => unbinders.reverse().forEach((unbind) => unbind());
 }

@@ -1,0 +1,175 @@
+#!/usr/bin/env node
+// A large account: 5,000 joined rooms and about 100,000 events (seeded once
+// by tools/homeserver/largeAccount.mjs and kept under .cache/bench). Measures
+//   - the homeserver's first answer to the classic sync (the filter the client
+//     uses) against simplified sliding sync (MSC4186) asking for the first 20
+//     rooms of the list, time and bytes;
+//   - in headless Chromium: first login through the screen to the first room
+//     name, a warm start, frames dropped while the chat list scrolls, and the
+//     JS heap after GC.
+// Prints one figure per line with its goal.
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { buildWeb } from '../tools/build-web.mjs';
+import { precompressAssets, serveStatic } from '../tools/serve-static.mjs';
+import { largeAccountHomeserver } from '../tools/homeserver/largeAccount.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const CHROMIUM_PATH = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
+const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
+const ROOMS = Number(process.env.VEYRA_BENCH_LARGE_ROOMS ?? 5000);
+const MiB = 1024 * 1024;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+async function login(hsUrl, user) {
+  const res = await fetch(`${hsUrl}/_matrix/client/v3/login`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ type: 'm.login.password', identifier: { type: 'm.id.user', user: user.username }, password: user.password }),
+  });
+  if (!res.ok) throw new Error(`login: ${res.status}`);
+  return res.json();
+}
+
+async function timed(run) {
+  const start = performance.now();
+  const res = await run();
+  const body = Buffer.from(await res.arrayBuffer());
+  if (!res.ok) throw new Error(`${res.status} ${body.toString().slice(0, 200)}`);
+  return { ms: performance.now() - start, bytes: body.length, json: JSON.parse(body.toString()) };
+}
+
+/** The first classic sync as the client asks for it (lazy-loaded members, 20 events per room). */
+async function classicFirstSync(hsUrl, token) {
+  const filter = JSON.stringify({ room: { timeline: { limit: 20 }, state: { lazy_load_members: true } } });
+  return timed(() => fetch(`${hsUrl}/_matrix/client/v3/sync?filter=${encodeURIComponent(filter)}&timeout=0`, { headers: { Authorization: `Bearer ${token}` } }));
+}
+
+/** Simplified sliding sync: the 20 most recent rooms of the list, with what a row shows. */
+async function slidingFirstPage(hsUrl, token) {
+  const body = {
+    lists: {
+      all: {
+        ranges: [[0, 19]],
+        timeline_limit: 1,
+        required_state: [['m.room.name', ''], ['m.room.avatar', ''], ['m.room.encryption', ''], ['m.room.member', '$ME']],
+      },
+    },
+  };
+  return timed(() =>
+    fetch(`${hsUrl}/_matrix/client/unstable/org.matrix.simplified_msc3575/sync?timeout=0`, {
+      method: 'POST',
+      headers: { Authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+      body: JSON.stringify(body),
+    }),
+  );
+}
+
+const markers = () => {
+  const openGroups = () => {
+    if (sessionStorage.getItem('bench-open-groups') !== '1') return;
+    const button = [...document.querySelectorAll('nav[aria-label="Sections"] button')].find((b) => (b.getAttribute('aria-label') || b.textContent || '').trim().startsWith('Groups'));
+    if (!button) return;
+    sessionStorage.removeItem('bench-open-groups');
+    button.click();
+  };
+  const seen = () => {
+    openGroups();
+    const name = document.querySelector('.vy-room-row__name');
+    if (!name || !name.textContent?.trim() || window.__firstRoomAt !== undefined) return false;
+    window.__firstRoomAt = performance.now();
+    return true;
+  };
+  new MutationObserver((_, observer) => seen() && observer.disconnect()).observe(document, { childList: true, subtree: true, characterData: true });
+  document.addEventListener('click', (event) => {
+    const target = event.target instanceof Element ? event.target.closest('button') : null;
+    if (target && target.textContent?.trim() === 'Sign In') window.__signInAt = performance.now();
+  }, true);
+};
+
+async function heapAfterGc(page) {
+  const cdp = await page.context().newCDPSession(page);
+  for (let i = 0; i < 3; i++) await cdp.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+  await cdp.detach();
+  return usedSize;
+}
+
+/** Scrolls the chat list down for `ms` and counts frames that took longer than 1.5 frame times. */
+const scrollFrames = (ms) =>
+  new Promise((resolveFrames) => {
+    const list = document.querySelector('.vy-room-list');
+    if (!list) throw new Error('no chat list');
+    const deltas = [];
+    let last = performance.now();
+    const start = last;
+    const frame = (now) => {
+      deltas.push(now - last);
+      last = now;
+      list.scrollTop += 40;
+      if (now - start < ms) requestAnimationFrame(frame);
+      else resolveFrames({ frames: deltas.length, dropped: deltas.filter((d) => d > 25).length, worst: Math.max(...deltas) });
+    };
+    requestAnimationFrame(frame);
+  });
+
+const started = Date.now();
+const { hs, user, seededNow, seedSeconds } = await largeAccountHomeserver({ rooms: ROOMS, onProgress: (n) => console.error(`seeded ${n} rooms`) });
+const env = { ...process.env, VEYRA_HOMESERVER_URL: hs.url, VEYRA_HOMESERVER_SERVER_NAME: 'localhost' };
+delete env.VEYRA_TEST_HOOKS;
+const dist = await buildWeb({ env, out: join(root, '.cache/bench/large-account-dist'), quiet: true });
+await precompressAssets(dist);
+const web = await serveStatic({ dir: dist });
+const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS });
+
+try {
+  const classic = [];
+  const sliding = [];
+  for (let run = 0; run < 3; run++) {
+    const session = await login(hs.url, user);
+    classic.push(await classicFirstSync(hs.url, session.access_token));
+    sliding.push(await slidingFirstPage(hs.url, session.access_token));
+  }
+  const joinedInClassic = Object.keys(classic[0].json.rooms?.join ?? {}).length;
+  const listCount = sliding[0].json.lists?.all?.count ?? 0;
+
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: 'block', baseURL: web.url });
+  await context.addInitScript(markers);
+  const page = await context.newPage();
+  await page.goto('/login');
+  await page.evaluate(() => sessionStorage.setItem('bench-open-groups', '1'));
+  await page.getByLabel('Username or Email').fill(user.username);
+  await page.getByLabel('Password', { exact: true }).fill(user.password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+  await page.waitForFunction(() => window.__firstRoomAt !== undefined, null, { timeout: 600_000 });
+  const coldMs = await page.evaluate(() => window.__firstRoomAt - window.__signInAt);
+  await page.waitForFunction(() => window.__veyraClient?.getSyncState() === 'SYNCING', null, { timeout: 600_000 });
+  await page.waitForTimeout(5000); // the sync store saves
+
+  const warm = [];
+  for (let i = 0; i < 3; i++) {
+    await page.reload();
+    await page.waitForFunction(() => window.__firstRoomAt !== undefined, null, { timeout: 120_000 });
+    warm.push(await page.evaluate(() => window.__firstRoomAt));
+    await page.waitForFunction(() => window.__veyraClient?.getSyncState() === 'SYNCING', null, { timeout: 300_000 });
+    await page.waitForTimeout(2000);
+  }
+  const rooms = await page.evaluate(() => window.__veyraClient.getRooms().length);
+  const scroll = await page.evaluate(scrollFrames, 3000);
+  const heap = await heapAfterGc(page);
+  await context.close();
+
+  const s = (xs, f) => `${median(xs.map(f)).toFixed(0)}`;
+  console.log(`large-account classic first sync (${ROOMS} rooms, ${joinedInClassic} in the answer): ${s(classic, (r) => r.ms)} ms, ${(median(classic.map((r) => r.bytes)) / MiB).toFixed(1)} MiB (median of 3; server side)`);
+  console.log(`large-account sliding sync first 20 rooms of ${listCount}: ${s(sliding, (r) => r.ms)} ms, ${(median(sliding.map((r) => r.bytes)) / 1024).toFixed(1)} KB (median of 3; server side; goal for offering it: list in ≤ 2,000 ms where classic takes tens of seconds)`);
+  console.log(`large-account first login, Sign In to first room name (classic sync): ${coldMs.toFixed(0)} ms`);
+  console.log(`large-account warm start to first room name: ${median(warm).toFixed(0)} ms (median of ${warm.length}, min ${Math.min(...warm).toFixed(0)}, max ${Math.max(...warm).toFixed(0)}; goal ≤ 1,000 ms)`);
+  console.log(`large-account chat list scroll, 3 s: ${scroll.dropped} of ${scroll.frames} frames over 25 ms, worst ${scroll.worst.toFixed(0)} ms (goal: none dropped)`);
+  console.log(`large-account JS heap after GC, ${rooms} rooms: ${(heap / MiB).toFixed(1)} MiB`);
+  console.log(`large-account seeding: ${seededNow ? `${seedSeconds.toFixed(0)} s (this run)` : 'cached'}; whole benchmark ${((Date.now() - started) / 1000).toFixed(0)} s (setup, not a figure of the client)`);
+} finally {
+  await browser.close();
+  await web.close();
+  await hs.stop();
+}
