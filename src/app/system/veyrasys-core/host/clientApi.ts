@@ -126,7 +126,7 @@ export function createClientApi(deps: ClientApiDeps): AppClientApi {
       // An app changes its own items only.
       const owner = deps.providers.navigationItemOwner(String(id));
       if (owner !== undefined && owner !== deps.appId) throw new Error(`Navigation item ${String(id)} belongs to another app`);
-      deps.providers.registerNavigationMenuItem({ id: String(id), title: String(title), icon: String(icon), appId: deps.appId, order: priority || 100 });
+      deps.providers.registerNavigationMenuItem({ id: String(id), title: String(title).slice(0, 200), icon: String(icon).slice(0, 100), appId: deps.appId, order: priority || 100 });
     },
     unregisterNavigationMenuItem(itemId) {
       providerOnly('unregisterNavigationMenuItem is only available to provider apps');
