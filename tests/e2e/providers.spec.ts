@@ -33,6 +33,7 @@ test('a provider app adds its rail item and chat-header panels without a restart
   await expect(item).toHaveAttribute('aria-current', 'page');
   await expect(rail(pageA).getByRole('button', { name: 'Apps' })).not.toHaveAttribute('aria-current', 'page');
   await keepScreenshot(pageA, 'providers-full-screen');
+  await expectAccessible(pageA, 'nav');
 
   // The rail's sections still work; the chat header gains the provider's panel buttons.
   await rail(pageA).getByRole('button', { name: 'Chats' }).click();
@@ -60,6 +61,7 @@ test('a provider app adds its rail item and chat-header panels without a restart
   const inline = pageA.getByRole('region', { name: 'Test inline panel' });
   await expect(inline.getByRole('heading', { name: 'Test inline panel' })).toBeVisible();
   await expect(inline.getByTestId('provider-panel-room')).toHaveText(`Panel for Bob Builder (${roomId})`);
+  await keepScreenshot(pageA, 'providers-inline-panel');
   await inline.getByRole('button', { name: 'Close panel' }).click();
   await expect(pageA.locator(`[data-testid="chat-area"][data-room-id="${roomId}"]`)).toBeVisible();
 

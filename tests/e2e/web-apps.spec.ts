@@ -11,12 +11,18 @@ import { gatewayStats, openAppsSection, showTab, waitForAppPlatform } from './ap
 const webRow = (page: Page, id: string) => page.locator(`li[data-webapp-id="${id}"]`);
 const viewer = (page: Page) => page.getByTestId('webapp-viewer');
 
-async function installFromStore(page: Page, name: string) {
+async function installFromStore(page: Page, name: string, shoot = false) {
   const store = page.getByTestId('store-screen');
   await store.getByRole('group', { name: 'Store sections' }).locator('label').filter({ hasText: 'WebApps' }).click();
+  await expect(store.getByRole('note')).toContainText('All WebApps run in a secure sandbox.');
+  if (shoot) await keepScreenshot(page, 'webapps-store-tab');
   await store.getByRole('list', { name: 'Community WebApps' }).getByRole('button', { name: new RegExp(`^${name}`) }).click();
   await expect(store.getByRole('heading', { name, level: 2 })).toBeVisible();
   await expect(store.getByRole('note')).toContainText('Privacy Protected');
+  if (shoot) {
+    await keepScreenshot(page, 'webapps-store-page');
+    await expectAccessible(page, '[data-testid="store-screen"]');
+  }
   await store.getByRole('button', { name: 'Install', exact: true }).click();
   await expect(store.getByRole('button', { name: 'Remove', exact: true })).toBeVisible();
   await store.getByRole('button', { name: 'Back' }).click();
@@ -28,7 +34,7 @@ test('two web apps opened and minimised both run; closing one keeps the other; p
   await waitForAppPlatform(pageA);
   await openAppsSection(pageA);
   await showTab(pageA, 'Store');
-  await installFromStore(pageA, 'Scratchpad');
+  await installFromStore(pageA, 'Scratchpad', true);
   await installFromStore(pageA, 'World Clock');
 
   await showTab(pageA, 'Web');
