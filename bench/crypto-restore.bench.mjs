@@ -4,12 +4,14 @@
 // makes 1,000 room keys in ten encrypted rooms (a new key per encrypted
 // event; ten real messages per room), which its engine backs up. Device B (same account,
 // fresh profile) opens one of the rooms, enters the key in the chat area's
-// recovery-key form and presses Verify. Figures: the time from that press to
-// the form's "Device verified!" (all 1,000 keys restored and the rooms
-// decrypted again), and the longest main-thread task in that span.
+// recovery-key form and presses Verify; three such devices, one after the
+// other. Figures: the time from that press to the form's "Device verified!"
+// (all 1,000 keys restored and the rooms decrypted again), and the longest
+// main-thread task in that span.
 // Prints one figure per line.
 import { join, resolve, dirname } from 'node:path';
 import { readFile } from 'node:fs/promises';
+import os from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { buildWeb } from '../tools/build-web.mjs';
@@ -25,6 +27,9 @@ const KEYS = 1_000;
 const SENT_PER_ROOM = 10;
 const RESTORE_GOAL_MS = 3_000;
 const LONG_TASK_GOAL_MS = 50;
+const RUNS = 3;
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 async function api(hs, user, method, path, body) {
   const res = await fetch(`${hs.url}/_matrix/client/v3${path}`, {
@@ -50,20 +55,29 @@ async function login(hs, user, deviceName) {
 
 /** Opens the messenger in a fresh context with a stored session. */
 async function openMessenger(browser, webUrl, session, { prompt }) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: 'block', acceptDownloads: true });
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   const page = await context.newPage();
   await page.goto(`${webUrl}/login`);
   await page.waitForFunction(() => Boolean(window.__veyraTest?.session));
   await page.evaluate(
-    ({ s, prompt }) => {
-      window.__veyraTest.session.setFallbackSession(s.accessToken, s.deviceId, s.userId, s.baseUrl);
+    async ({ s, prompt }) => {
+      await window.__veyraTest.session.setFallbackSession(s.accessToken, s.deviceId, s.userId, s.baseUrl);
       if (!prompt) for (const flag of ['io.veyra.secretStorage.setupDismissed', 'io.veyra.secretStorage.restoreDismissed']) localStorage.setItem(`${flag}:${s.userId}`, 'true');
     },
     { s: session, prompt },
   );
+  const lines = [];
+  page.on('console', (m) => lines.push(`[${m.type()}] ${m.text().slice(0, 300)}`));
+  page.on('pageerror', (e) => lines.push(`[pageerror] ${e.message}`));
   await page.goto(`${webUrl}/im`);
-  await page.waitForFunction(() => Boolean(window.__veyraClient?.isInitialSyncComplete()), null, { timeout: 120_000 });
-  return { context, page };
+  try {
+    await page.waitForFunction(() => Boolean(window.__veyraClient?.isInitialSyncComplete()), null, { timeout: 120_000 });
+  } catch (error) {
+    const state = await page.evaluate(() => ({ url: location.href, client: Boolean(window.__veyraClient), sync: window.__veyraClient?.getSyncState?.() ?? null, text: document.body.innerText.slice(0, 300) }));
+    console.error(`the messenger did not start (${JSON.stringify(state)}); the page said:\n${lines.slice(-40).join('\n')}`);
+    throw error;
+  }
+  return { context, page, lines };
 }
 
 /** Sets the key up through the prompt and reads it from the saved file. */
@@ -83,10 +97,17 @@ async function setUpKey(page) {
 
 // Records long tasks and the moments the Verify press and "Device verified!" happen.
 const measureScript = () => {
-  window.__bench = { longTasks: [], pressedAt: null, verifiedAt: null };
+  window.__bench = { longTasks: [], frames: [], pressedAt: null, verifiedAt: null };
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) window.__bench.longTasks.push({ start: entry.startTime, duration: entry.duration });
   }).observe({ type: 'longtask', buffered: true });
+  // Long animation frames say which script (or none: style, layout, paint) held the thread.
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      const script = [...entry.scripts].sort((a, b) => b.duration - a.duration)[0];
+      window.__bench.frames.push({ start: entry.startTime, duration: entry.duration, what: script ? `${script.invoker} in ${(script.sourceURL || '').split('/').pop()}` : 'style, layout and paint' });
+    }
+  }).observe({ type: 'long-animation-frame', buffered: true });
   document.addEventListener(
     'click',
     (e) => {
@@ -152,29 +173,47 @@ try {
   await a.context.close();
   const seedSeconds = (Date.now() - seedStart) / 1000;
 
-  // Device B: enter the key in the chat area's form.
-  const b = await openMessenger(browser, web.url, await login(hs, user, 'Device B'), { prompt: false });
-  await b.page.addInitScript(measureScript);
-  await b.page.reload();
-  await b.page.waitForFunction(() => Boolean(window.__veyraClient?.isInitialSyncComplete() && window.__veyraTest?.chatArea), null, { timeout: 120_000 });
-  await b.page.evaluate((id) => window.__veyraTest.chatArea.openRoom(id), rooms[0]);
-  await b.page.getByTestId('decryption-banner').getByRole('button', { name: 'Enter key' }).click({ timeout: 120_000 });
-  const form = b.page.getByTestId('recovery-key-form');
-  await form.getByPlaceholder('Veyra-...').fill(key);
-  await form.getByRole('button', { name: 'Verify' }).click();
-  await b.page.waitForFunction(() => window.__bench.verifiedAt !== null, null, { timeout: 300_000 });
-  const result = await b.page.evaluate(async () => {
-    const { pressedAt, verifiedAt, longTasks } = window.__bench;
-    const during = longTasks.filter((t) => t.start + t.duration >= pressedAt && t.start <= verifiedAt);
-    const keys = (await window.__veyraClient.getCrypto().exportRoomKeys()).length;
-    return { ms: verifiedAt - pressedAt, longest: Math.max(0, ...during.map((t) => t.duration)), longTasks: during.length, keys };
-  });
-  if (result.keys < KEYS) throw new Error(`only ${result.keys} room keys on device B after the restore`);
+  // Devices B1…Bn: each a new device that enters the key in the chat area's form.
+  const runs = [];
+  for (let run = 1; run <= RUNS; run++) {
+    const b = await openMessenger(browser, web.url, await login(hs, user, `Device B${run}`), { prompt: false });
+    await b.page.addInitScript(measureScript);
+    await b.page.reload();
+    await b.page.waitForFunction(() => Boolean(window.__veyraClient?.isInitialSyncComplete() && window.__veyraTest?.chatArea), null, { timeout: 120_000 });
+    await b.page.evaluate((id) => window.__veyraTest.chatArea.openRoom(id), rooms[0]);
+    await b.page.getByTestId('decryption-banner').getByRole('button', { name: 'Enter key' }).click({ timeout: 120_000 });
+    const form = b.page.getByTestId('recovery-key-form');
+    await form.getByPlaceholder('Veyra-...').fill(key);
+    await form.getByRole('button', { name: 'Verify' }).click();
+    try {
+      await b.page.waitForFunction(() => window.__bench.verifiedAt !== null, null, { timeout: 300_000 });
+    } catch (error) {
+      console.error(`no "Device verified!" (form: ${JSON.stringify(await form.textContent().catch(() => null))}); the page said:\n${b.lines.slice(-40).join('\n')}`);
+      throw error;
+    }
+    const result = await b.page.evaluate(async () => {
+      const { pressedAt, verifiedAt, longTasks } = window.__bench;
+      const during = longTasks.filter((t) => t.start + t.duration >= pressedAt && t.start <= verifiedAt);
+      const longest = during.reduce((a, b) => (b.duration > (a?.duration ?? 0) ? b : a), null);
+      // The frame the longest task fell in, for its attribution.
+      const frame = longest ? window.__bench.frames.find((f) => f.start <= longest.start + 1 && f.start + f.duration >= longest.start + longest.duration - 1) : null;
+      const keys = (await window.__veyraClient.getCrypto().exportRoomKeys()).length;
+      return { ms: verifiedAt - pressedAt, longest: longest?.duration ?? 0, what: frame?.what ?? 'unknown', longTasks: during.length, keys };
+    });
+    if (result.keys < KEYS) throw new Error(`only ${result.keys} room keys on device B${run} after the restore`);
+    runs.push(result);
+    await b.context.close();
+  }
 
-  console.log(`crypto-restore key entry to ${KEYS} backed-up room keys restored: ${result.ms.toFixed(0)} ms (goal ≤ ${RESTORE_GOAL_MS} ms)`);
+  const times = runs.map((r) => r.ms);
+  const worst = runs.reduce((a, b) => (b.longest > a.longest ? b : a));
+  const over = runs.map((r) => r.longTasks);
+  console.log(`crypto-restore key entry to ${KEYS} backed-up room keys restored: ${median(times).toFixed(0)} ms (median of ${RUNS}, min ${Math.min(...times).toFixed(0)}, max ${Math.max(...times).toFixed(0)}; goal ≤ ${RESTORE_GOAL_MS} ms)`);
   console.log(
-    `crypto-restore longest main-thread task while unlocking: ${result.longTasks === 0 ? `none over ${LONG_TASK_GOAL_MS}` : result.longest.toFixed(0)} ms, ${result.longTasks} task(s) over 50 ms (goal ≤ ${LONG_TASK_GOAL_MS} ms)`,
+    `crypto-restore longest main-thread task while unlocking: ${worst.longest === 0 ? `none over ${LONG_TASK_GOAL_MS} ms` : `${worst.longest.toFixed(0)} ms`} (longest of ${RUNS} runs; tasks over 50 ms per run: ${over.join(', ')}; goal ≤ ${LONG_TASK_GOAL_MS} ms)`,
   );
+  if (worst.longest > 0) console.log(`crypto-restore longest task spent in: ${worst.what} (attribution, not a figure)`);
+  console.log(`crypto-restore load average while measuring: ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores (context, not a figure)`);
   console.log(`crypto-restore seeding ${KEYS} room keys into the backup through device A: ${seedSeconds.toFixed(1)} s (setup, not a figure of the client)`);
 } finally {
   await browser?.close();

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { EventTimeline, MatrixClient, MatrixEvent } from 'matrix-js-sdk';
-import { decryptAllTimelineEvent, restoreSessionBackupAndDecrypt } from './keyBackupRestore';
+import type { EventTimeline, MatrixClient, MatrixEvent, Room } from 'matrix-js-sdk';
+import { decryptAllTimelineEvent, restoreSessionBackupAndDecrypt, roomsToRestoreFirst } from './keyBackupRestore';
+import { orderSessionsForRestore } from './slicedBackupRestore';
 
 function fakeClient(opts: { key?: Uint8Array | null; loadFails?: boolean } = {}) {
   let key = opts.key ?? null;
@@ -22,8 +23,8 @@ describe('restoreSessionBackupAndDecrypt', () => {
     expect(crypto.restoreKeyBackup).toHaveBeenCalledTimes(1);
     await restoreSessionBackupAndDecrypt(client);
     expect(crypto.restoreKeyBackup).toHaveBeenCalledTimes(1);
-    // Every call decrypts the rooms again: the two shared calls once, the later call once more.
-    expect(client.getRooms).toHaveBeenCalledTimes(2);
+    // One look at the rooms to order the restore; then every call decrypts the rooms again: the two shared calls once, the later call once more.
+    expect(client.getRooms).toHaveBeenCalledTimes(3);
   });
 
   it('without a backup key restores nothing and tries again next time', async () => {
@@ -41,6 +42,27 @@ describe('restoreSessionBackupAndDecrypt', () => {
     await expect(restoreSessionBackupAndDecrypt(client)).rejects.toThrow('server down');
     await restoreSessionBackupAndDecrypt(client);
     expect(crypto.restoreKeyBackup).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('rooms restored first', () => {
+  const room = (roomId: string, failing: boolean, active: number) =>
+    ({
+      roomId,
+      getLastActiveTimestamp: () => active,
+      getLiveTimeline: () => ({ getEvents: () => [{ isDecryptionFailure: () => failing }] }),
+    }) as unknown as Room;
+
+  it('the room on screen, then rooms with undecryptable messages by recent activity', () => {
+    const client = { getRooms: () => [room('!quiet', false, 9), room('!old', true, 1), room('!open', true, 5), room('!new', true, 7)] } as unknown as MatrixClient;
+    expect(roomsToRestoreFirst(client, '!open')).toEqual(['!open', '!new', '!old']);
+    expect(roomsToRestoreFirst(client, null)).toEqual(['!new', '!open', '!old']);
+  });
+
+  it('orders sessions room by room without splitting a room', () => {
+    const s = (roomId: string, sessionId: string) => ({ roomId, sessionId, data: { ephemeral: '', mac: '', ciphertext: '' } });
+    const ordered = orderSessionsForRestore([s('!a', '1'), s('!b', '2'), s('!c', '3'), s('!b', '4'), s('!a', '5')], ['!b', '!c']);
+    expect(ordered.map((x) => x.sessionId)).toEqual(['2', '4', '3', '1', '5']);
   });
 });
 

@@ -2,6 +2,7 @@
 // what failed before. One restore per client runs at a time, and a client
 // that restored once only re-decrypts on later calls.
 import type { EventTimeline, MatrixClient } from 'matrix-js-sdk';
+import { navigationStore } from '../state/navigation';
 import { restoreKeyBackupInSlices, yieldToMain } from './slicedBackupRestore';
 
 /** Events asked to decrypt again per turn of the page. */
@@ -33,6 +34,19 @@ export async function decryptAllTimelineEvent(client: MatrixClient, timeline: Ev
       }),
     );
   }
+}
+
+/**
+ * The rooms whose keys matter most: the one on screen, then those whose live
+ * timeline shows undecryptable messages, most recently active first.
+ */
+export function roomsToRestoreFirst(client: MatrixClient, selectedRoomId: string | null): string[] {
+  const failing = client
+    .getRooms()
+    .filter((room) => room.getLiveTimeline().getEvents().some((ev) => ev.isDecryptionFailure()))
+    .sort((a, b) => b.getLastActiveTimestamp() - a.getLastActiveTimestamp())
+    .map((room) => room.roomId);
+  return selectedRoomId ? [selectedRoomId, ...failing.filter((id) => id !== selectedRoomId)] : failing;
 }
 
 /** Every timeline of every room known to the client decrypts again; failures are ignored. */
@@ -67,7 +81,7 @@ export function restoreSessionBackupAndDecrypt(client: MatrixClient): Promise<vo
     }
     const key = await crypto.getSessionBackupPrivateKey();
     if (!key) return;
-    await restoreKeyBackupInSlices(client, crypto);
+    await restoreKeyBackupInSlices(client, crypto, { firstRooms: roomsToRestoreFirst(client, navigationStore.getState().selectedRoomId) });
     await decryptAllRoomsEvents(client);
     current.completed = true;
   })().finally(() => {

@@ -51,6 +51,21 @@ export function backedUpSessions(body: unknown): BackedUpSession[] {
   return sessions;
 }
 
+/**
+ * Sessions in restore order: those of `first` rooms (in that order) before
+ * the rest, each room's sessions kept together. Restoring the room on screen
+ * first makes it readable at once and redraws it once, not with every slice.
+ */
+export function orderSessionsForRestore(sessions: readonly BackedUpSession[], first: readonly string[]): BackedUpSession[] {
+  const rank = new Map<string, number>();
+  first.forEach((roomId, i) => rank.has(roomId) || rank.set(roomId, i));
+  const order = (roomId: string) => rank.get(roomId) ?? first.length;
+  return sessions
+    .map((session, index) => ({ session, index }))
+    .sort((a, b) => order(a.session.roomId) - order(b.session.roomId) || a.index - b.index)
+    .map(({ session }) => session);
+}
+
 export interface SessionDecryptor {
   decrypt(batch: BackedUpSession[]): Promise<RoomKey[]>;
   close(): void;
@@ -141,6 +156,8 @@ function canRestoreInSlices(crypto: CryptoApi): crypto is CryptoApi & SlicedBack
 export interface SlicedRestoreDeps {
   createWorkerDecryptor?: (key: Uint8Array) => Promise<SessionDecryptor | null>;
   pause?: () => Promise<void>;
+  /** Rooms whose keys are restored first. */
+  firstRooms?: readonly string[];
 }
 
 /**
@@ -164,7 +181,7 @@ export async function restoreKeyBackupInSlices(client: MatrixClient, crypto: Cry
   let decryptor: SessionDecryptor | null = null;
   try {
     const body = await client.http.authedRequest(Method.Get, '/room_keys/keys', { version }, undefined, { prefix: ClientPrefix.V3 });
-    const sessions = backedUpSessions(body);
+    const sessions = orderSessionsForRestore(backedUpSessions(body), deps.firstRooms ?? []);
     const batches: BackedUpSession[][] = [];
     for (let i = 0; i < sessions.length; i += DECRYPT_BATCH) batches.push(sessions.slice(i, i + DECRYPT_BATCH));
 
