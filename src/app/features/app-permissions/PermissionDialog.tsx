@@ -25,15 +25,15 @@ function OpenPermissionDialog({ id, appName, permission }: { id: number; appName
       onClose={() => answer(false)}
       showClose={false}
       role="alertdialog"
-      title={t('app_permissions.dialog_title')}
+      title={t('veyrasys.permission_dialog_title')}
       description={appName}
       actions={
         <>
           <Button variant="secondary" onClick={() => answer(false)}>
-            {t('app_permissions.deny')}
+            {t('veyrasys.permission_deny')}
           </Button>
           <Button variant={risky ? 'danger' : 'primary'} onClick={() => answer(true)}>
-            {t('app_permissions.allow')}
+            {t('veyrasys.permission_allow')}
           </Button>
         </>
       }
@@ -45,7 +45,7 @@ function OpenPermissionDialog({ id, appName, permission }: { id: number; appName
           <div className="vy-permission-box__description">{text.description}</div>
         </div>
       </div>
-      {risky && <Notice tone="danger">{t('app_permissions.high_risk_warning')}</Notice>}
+      {risky && <Notice tone="danger">{t('veyrasys.permission_high_risk_warning')}</Notice>}
     </Dialog>
   );
 }

@@ -35,10 +35,10 @@ export function PermissionList({ permissions }: { permissions: readonly string[]
   return (
     <div className="vy-permission-list">
       {groups.map((group) => (
-        <section key={group.category} className="vy-permission-list__group" aria-label={t(`app_permissions.category.${group.category}`)}>
+        <section key={group.category} className="vy-permission-list__group" aria-label={t(`veyrasys.permission_category_${group.category}`)}>
           <h4 className="vy-permission-list__category">
             <Icon icon={CATEGORY_ICONS[group.category] ?? Box} size={14} />
-            {t(`app_permissions.category.${group.category}`)}
+            {t(`veyrasys.permission_category_${group.category}`)}
           </h4>
           <ul className="vy-permission-list__items">
             {group.permissions.map((info) => (

@@ -6,12 +6,12 @@ export function usePermissionText(info: VeyraSysPermissionInfo) {
   const { t } = useTranslation();
   const known = getPermissionInfo(info.id) !== undefined;
   return {
-    name: known ? t(`app_permissions.name.${info.id}`) : info.id,
-    description: known ? t(`app_permissions.description.${info.id}`) : t('app_permissions.unknown_permission'),
+    name: known ? t(`veyrasys.permission_name_${info.id.replace(/\./g, '_')}`) : info.id,
+    description: known ? t(`veyrasys.permission_description_${info.id.replace(/\./g, '_')}`) : t('veyrasys.permission_unknown_permission'),
   };
 }
 
 export function RiskDot({ risk }: { risk: PermissionRisk }) {
   const { t } = useTranslation();
-  return <span className="vy-risk-dot" style={{ background: RISK_COLORS[risk] }} role="img" aria-label={t(`app_permissions.risk.${risk}`)} />;
+  return <span className="vy-risk-dot" style={{ background: RISK_COLORS[risk] }} role="img" aria-label={t(`veyrasys.permission_risk_${risk}`)} />;
 }

@@ -23,10 +23,10 @@ export function ModalRequestDialog() {
       actions={
         <>
           <Button variant="secondary" onClick={() => answer(false)}>
-            {options.cancelText ? String(options.cancelText) : t('app_runtime.cancel')}
+            {options.cancelText ? String(options.cancelText) : t('veyrasys.runtime_cancel')}
           </Button>
           <Button variant={options.danger ? 'danger' : 'primary'} onClick={() => answer(true)}>
-            {options.confirmText ? String(options.confirmText) : t('app_runtime.confirm')}
+            {options.confirmText ? String(options.confirmText) : t('veyrasys.runtime_confirm')}
           </Button>
         </>
       }
@@ -48,25 +48,25 @@ export function CryptoConfirmDialog() {
       onClose={() => answer(false)}
       showClose={false}
       role="alertdialog"
-      title={t(operation === 'decrypt' ? 'app_runtime.decrypt_title' : 'app_runtime.sign_title')}
+      title={t(operation === 'decrypt' ? 'veyrasys.runtime_decrypt_title' : 'veyrasys.runtime_sign_title')}
       description={request.appName || request.appId}
       actions={
         <>
           <Button variant="secondary" onClick={() => answer(false)}>
-            {t('app_runtime.deny')}
+            {t('veyrasys.runtime_deny')}
           </Button>
           <Button variant="danger" onClick={() => answer(true)}>
-            {t('app_runtime.allow')}
+            {t('veyrasys.runtime_allow')}
           </Button>
         </>
       }
     >
       <div className="vy-app-dialog__box">
-        <p>{t(operation === 'decrypt' ? 'app_runtime.decrypt_request' : 'app_runtime.sign_request')}</p>
-        {roomId && <p>{t('app_runtime.room', { roomId })}</p>}
-        {payloadSize !== undefined && payloadSize > 0 && <p>{t('app_runtime.payload', { size: formatPayloadSize(payloadSize) })}</p>}
+        <p>{t(operation === 'decrypt' ? 'veyrasys.runtime_decrypt_request' : 'veyrasys.runtime_sign_request')}</p>
+        {roomId && <p>{t('veyrasys.runtime_room', { roomId })}</p>}
+        {payloadSize !== undefined && payloadSize > 0 && <p>{t('veyrasys.runtime_payload', { size: formatPayloadSize(payloadSize) })}</p>}
       </div>
-      <Notice tone="danger">{t('app_runtime.sensitive_warning')}</Notice>
+      <Notice tone="danger">{t('veyrasys.runtime_sensitive_warning')}</Notice>
     </Dialog>
   );
 }

@@ -15,7 +15,7 @@ export interface AppErrorViewProps {
 }
 
 const ICONS = { 'not-found': SearchX, security: Lock, load: TriangleAlert };
-const HEADINGS = { 'not-found': 'app_runtime.app_unavailable', security: 'app_runtime.security_error', load: 'app_runtime.failed_to_load' };
+const HEADINGS = { 'not-found': 'veyrasys.runtime_app_unavailable', security: 'veyrasys.runtime_security_error', load: 'veyrasys.runtime_failed_to_load' };
 
 /** Why an app could not be loaded, with "Retry" and "Remove App". */
 export function AppErrorView({ appId, error, onRetry, onRemoved }: AppErrorViewProps) {
@@ -24,7 +24,7 @@ export function AppErrorView({ appId, error, onRetry, onRemoved }: AppErrorViewP
   const [removing, setRemoving] = useState(false);
   const kind = classifyAppError(error);
   const described = describeLoadError(error);
-  const body = kind === 'not-found' ? t('app_runtime.not_found_body') : described ? t(described.key, described.values) : error;
+  const body = kind === 'not-found' ? t('veyrasys.runtime_not_found_body') : described ? t(described.key, described.values) : error;
 
   const remove = async () => {
     setRemoving(true);
@@ -42,15 +42,15 @@ export function AppErrorView({ appId, error, onRetry, onRemoved }: AppErrorViewP
         <Icon icon={ICONS[kind]} size={32} />
       </span>
       <p className="vy-app-error__app">
-        {record?.name ?? appId} <span className="vy-app-error__version">{t('app_runtime.version', { version: record?.version || t('app_runtime.unknown_version') })}</span>
+        {record?.name ?? appId} <span className="vy-app-error__version">{t('veyrasys.runtime_version', { version: record?.version || t('veyrasys.runtime_unknown_version') })}</span>
       </p>
       <h2 className="vy-app-error__title">{t(HEADINGS[kind])}</h2>
       <p className="vy-app-error__body">{body}</p>
-      {kind === 'not-found' && <p className="vy-app-error__hint">{t('app_runtime.remove_hint')}</p>}
+      {kind === 'not-found' && <p className="vy-app-error__hint">{t('veyrasys.runtime_remove_hint')}</p>}
       <div className="vy-app-error__actions">
-        {kind !== 'not-found' && <Button onClick={onRetry}>{t('app_runtime.retry')}</Button>}
+        {kind !== 'not-found' && <Button onClick={onRetry}>{t('veyrasys.runtime_retry')}</Button>}
         <Button variant="danger" loading={removing} onClick={() => void remove()}>
-          {t('app_runtime.remove_app')}
+          {t('veyrasys.runtime_remove_app')}
         </Button>
       </div>
     </div>

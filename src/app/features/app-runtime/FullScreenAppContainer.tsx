@@ -18,9 +18,9 @@ export function FullScreenAppContainer({ appId, title, onClose, onOpenSettings, 
     <section className="vy-app-fullscreen" aria-label={title ?? appId}>
       {showHeader && (
         <header className="vy-app-window__header">
-          <IconButton icon={ArrowLeft} label={t('app_runtime.back')} onClick={onClose} />
+          <IconButton icon={ArrowLeft} label={t('veyrasys.runtime_back')} onClick={onClose} />
           <h2 className="vy-app-window__name">{title ?? appId}</h2>
-          {onOpenSettings && <IconButton icon={Settings} label={t('app_runtime.settings')} onClick={onOpenSettings} />}
+          {onOpenSettings && <IconButton icon={Settings} label={t('veyrasys.runtime_settings')} onClick={onOpenSettings} />}
         </header>
       )}
       <div className="vy-app-window__body">

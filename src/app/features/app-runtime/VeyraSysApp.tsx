@@ -122,9 +122,9 @@ export function VeyraSysApp({ appId, onVerificationComplete, hideVerifiedBadge, 
 
   if (inlineMode) {
     if (state.error) return <AppErrorView appId={appId} error={state.error} onRetry={retry} onRemoved={onRemoved} />;
-    if (state.loading || !ready) return <Spinner size="sm" label={t('app_runtime.loading')} />;
+    if (state.loading || !ready) return <Spinner size="sm" label={t('veyrasys.runtime_loading')} />;
     const Inline = state.components!.inline;
-    if (!Inline) return <p className="vy-app-runtime__note">{t('app_runtime.inline_not_available')}</p>;
+    if (!Inline) return <p className="vy-app-runtime__note">{t('veyrasys.runtime_inline_not_available')}</p>;
     return (
       <VeyraSysErrorBoundary appId={appId} onRetry={retry}>
         <Inline roomId={inlineMode.roomId} roomName={inlineMode.roomName} onClose={inlineMode.onClose} veyrasys={api} />
@@ -137,12 +137,12 @@ export function VeyraSysApp({ appId, onVerificationComplete, hideVerifiedBadge, 
     return (
       <div className="vy-app-runtime__loading" role="status" data-testid="app-loading">
         <Spinner size="lg" />
-        <span>{t('app_runtime.verifying_and_loading')}</span>
+        <span>{t('veyrasys.runtime_verifying_and_loading')}</span>
       </div>
     );
   }
   const Shown = fullModeComponent(state.components!, displayMode);
-  if (!Shown) return <p className="vy-app-runtime__note">{t('app_runtime.app_not_available')}</p>;
+  if (!Shown) return <p className="vy-app-runtime__note">{t('veyrasys.runtime_app_not_available')}</p>;
   return (
     <div className="vy-app-runtime" data-app-id={appId} data-verified={state.verified || undefined}>
       <VeyraSysErrorBoundary appId={appId} onRetry={retry}>
@@ -151,7 +151,7 @@ export function VeyraSysApp({ appId, onVerificationComplete, hideVerifiedBadge, 
       {state.verified && !hideVerifiedBadge && (
         <span className="vy-app-runtime__badge">
           <Icon icon={BadgeCheck} size={14} />
-          {t('app_runtime.verified')}
+          {t('veyrasys.runtime_verified')}
         </span>
       )}
     </div>

@@ -68,27 +68,27 @@ export function VeyraSysAppRunner({ appId, onClose }: VeyraSysAppRunnerProps) {
   if (!record) return null;
   const isProvider = kind === 'provider';
   return (
-    <section className="vy-app-window" aria-label={t('app_runtime.app_window', { name: record.name || appId })}>
+    <section className="vy-app-window" aria-label={t('veyrasys.runtime_app_window', { name: record.name || appId })}>
       <header className="vy-app-window__header">
-        <IconButton icon={ArrowLeft} label={t('app_runtime.back')} onClick={() => requestBack(appId) && onClose()} />
+        <IconButton icon={ArrowLeft} label={t('veyrasys.runtime_back')} onClick={() => requestBack(appId) && onClose()} />
         <div className="vy-app-window__title">
           <div className="vy-app-window__name">
             <h2>{record.name || appId}</h2>
-            {isProvider && <span className="vy-app-window__tag">{t('app_runtime.provider')}</span>}
+            {isProvider && <span className="vy-app-window__tag">{t('veyrasys.runtime_provider')}</span>}
             {verified && (
               <span className="vy-app-window__verified" data-testid="app-verified">
                 <Icon icon={BadgeCheck} size={14} />
-                {t('app_runtime.verified')}
+                {t('veyrasys.runtime_verified')}
               </span>
             )}
           </div>
-          <span className="vy-app-window__version">{t('app_runtime.version', { version: record.version || '1.0.0' })}</span>
+          <span className="vy-app-window__version">{t('veyrasys.runtime_version', { version: record.version || '1.0.0' })}</span>
         </div>
       </header>
       {isProvider && (
         <div className="vy-app-window__status" role="status">
-          <span>{verified ? t('app_runtime.verified') : t('app_runtime.verifying')}</span>
-          <span>{hasPanel ? t('app_runtime.extension_active') : t('app_runtime.loading')}</span>
+          <span>{verified ? t('veyrasys.runtime_verified') : t('veyrasys.runtime_verifying')}</span>
+          <span>{hasPanel ? t('veyrasys.runtime_extension_active') : t('veyrasys.runtime_loading')}</span>
         </div>
       )}
       <div className="vy-app-window__body">

@@ -50,10 +50,10 @@ export class VeyraSysErrorBoundary extends Component<Props, State> {
         <span className="vy-app-error__icon vy-app-error__icon--danger">
           <Icon icon={AlertOctagon} size={32} />
         </span>
-        <h2 className="vy-app-error__title">{t('app_runtime.application_error')}</h2>
-        <p className="vy-app-error__body">{t('app_runtime.encountered_an_error', { appId: this.props.appId })}</p>
+        <h2 className="vy-app-error__title">{t('veyrasys.runtime_application_error')}</h2>
+        <p className="vy-app-error__body">{t('veyrasys.runtime_encountered_an_error', { appId: this.props.appId })}</p>
         <pre className="vy-app-error__message">{message}</pre>
-        <Button onClick={this.retry}>{t('app_runtime.try_again')}</Button>
+        <Button onClick={this.retry}>{t('veyrasys.runtime_try_again')}</Button>
       </div>
     );
   }

@@ -44,10 +44,10 @@ describe('load failures', () => {
   });
 
   it.each([
-    [LOADER_ERRORS.timeout, { key: 'app_runtime.error.timeout' }],
-    [LOADER_ERRORS.securityPrefix + LOADER_ERRORS.badSignature, { key: 'app_runtime.error.bad_signature' }],
-    ['Failed to fetch bundle: 500 Internal Server Error', { key: 'app_runtime.error.fetch', values: { detail: '500 Internal Server Error' } }],
-    ['Security verification failed: odd', { key: 'app_runtime.error.security', values: { detail: 'odd' } }],
+    [LOADER_ERRORS.timeout, { key: 'veyrasys.runtime_error_timeout' }],
+    [LOADER_ERRORS.securityPrefix + LOADER_ERRORS.badSignature, { key: 'veyrasys.runtime_error_bad_signature' }],
+    ['Failed to fetch bundle: 500 Internal Server Error', { key: 'veyrasys.runtime_error_fetch', values: { detail: '500 Internal Server Error' } }],
+    ['Security verification failed: odd', { key: 'veyrasys.runtime_error_security', values: { detail: 'odd' } }],
     ['SyntaxError: Unexpected token', null],
   ])('%s is worded by %o', (text, want) => {
     expect(describeLoadError(text)).toEqual(want);

@@ -49,20 +49,20 @@ export interface LocalizedText {
 }
 
 const FIXED: Array<[string, string]> = [
-  [LOADER_ERRORS.timeout, 'app_runtime.error.timeout'],
-  [LOADER_ERRORS.securityPrefix + LOADER_ERRORS.unsigned, 'app_runtime.error.unsigned'],
-  [LOADER_ERRORS.securityPrefix + LOADER_ERRORS.badSignature, 'app_runtime.error.bad_signature'],
-  [LOADER_ERRORS.securityPrefix + LOADER_ERRORS.untrustedKey, 'app_runtime.error.untrusted_key'],
-  [NO_COMPONENT_ERROR, 'app_runtime.error.no_component'],
-  [GENERIC_LOAD_ERROR, 'app_runtime.error.generic'],
-  [INVALID_ID_ERROR, 'app_runtime.error.invalid_id'],
+  [LOADER_ERRORS.timeout, 'veyrasys.runtime_error_timeout'],
+  [LOADER_ERRORS.securityPrefix + LOADER_ERRORS.unsigned, 'veyrasys.runtime_error_unsigned'],
+  [LOADER_ERRORS.securityPrefix + LOADER_ERRORS.badSignature, 'veyrasys.runtime_error_bad_signature'],
+  [LOADER_ERRORS.securityPrefix + LOADER_ERRORS.untrustedKey, 'veyrasys.runtime_error_untrusted_key'],
+  [NO_COMPONENT_ERROR, 'veyrasys.runtime_error_no_component'],
+  [GENERIC_LOAD_ERROR, 'veyrasys.runtime_error_generic'],
+  [INVALID_ID_ERROR, 'veyrasys.runtime_error_invalid_id'],
 ];
 
 /** A failure's text as a catalogue key; texts the runtime does not know are shown as they came. */
 export function describeLoadError(text: string): LocalizedText | null {
   const fixed = FIXED.find(([known]) => known === text);
   if (fixed) return { key: fixed[1] };
-  if (text.startsWith('Failed to fetch bundle: ')) return { key: 'app_runtime.error.fetch', values: { detail: text.slice('Failed to fetch bundle: '.length) } };
-  if (text.startsWith(LOADER_ERRORS.securityPrefix)) return { key: 'app_runtime.error.security', values: { detail: text.slice(LOADER_ERRORS.securityPrefix.length) } };
+  if (text.startsWith('Failed to fetch bundle: ')) return { key: 'veyrasys.runtime_error_fetch', values: { detail: text.slice('Failed to fetch bundle: '.length) } };
+  if (text.startsWith(LOADER_ERRORS.securityPrefix)) return { key: 'veyrasys.runtime_error_security', values: { detail: text.slice(LOADER_ERRORS.securityPrefix.length) } };
   return null;
 }

@@ -33,10 +33,10 @@ function Banner({ client, room }: RoomSlotProps) {
     try {
       await startOrJoinConference(room.roomId, info.isVideo);
     } catch (err) {
-      if (err instanceof ConferenceFullError) setError(t('conference.full_notice', { limit: err.limit }));
+      if (err instanceof ConferenceFullError) setError(t('calls.conference_full_notice', { limit: err.limit }));
       else {
         console.error('[Conference] Failed to join conference:', err);
-        setError(t('conference.join_failed'));
+        setError(t('calls.conference_join_failed'));
       }
     } finally {
       setJoining(false);
@@ -44,11 +44,11 @@ function Banner({ client, room }: RoomSlotProps) {
   };
 
   return (
-    <div className="vy-conference-banner" role="region" aria-label={t('conference.in_progress')} data-testid="conference-banner">
+    <div className="vy-conference-banner" role="region" aria-label={t('calls.conference_in_progress')} data-testid="conference-banner">
       <Icon icon={Video} size={18} className="vy-conference-banner__icon" />
       <div className="vy-conference-banner__text">
-        <span className="vy-conference-banner__title">{t('conference.in_progress')}</span>
-        <span className="vy-conference-banner__count" aria-label={t('conference.participants_label', { count: info.participantCount, limit: info.limit })} data-testid="conference-banner-count">
+        <span className="vy-conference-banner__title">{t('calls.conference_in_progress')}</span>
+        <span className="vy-conference-banner__count" aria-label={t('calls.conference_participants_label', { count: info.participantCount, limit: info.limit })} data-testid="conference-banner-count">
           <Icon icon={Users} size={14} />
           {info.participantCount}/{info.limit}
         </span>
@@ -59,7 +59,7 @@ function Banner({ client, room }: RoomSlotProps) {
         )}
       </div>
       <Button size="sm" onClick={() => void join()} disabled={full || joining} loading={joining}>
-        {full ? t('conference.full') : t('conference.join')}
+        {full ? t('calls.conference_full') : t('calls.conference_join')}
       </Button>
     </div>
   );

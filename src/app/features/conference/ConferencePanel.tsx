@@ -28,13 +28,13 @@ function AddParticipants({ conference, onClose }: { conference: ActiveConference
   const { t } = useTranslation();
   const Form = inviteForm;
   return (
-    <div className="vy-conf-add" role="dialog" aria-modal="false" aria-label={t('conference.add_participants')}>
+    <div className="vy-conf-add" role="dialog" aria-modal="false" aria-label={t('calls.conference_add_participants')}>
       <div className="vy-conf-add__head">
-        <h3>{t('conference.add_participants')}</h3>
-        <IconButton icon={X} label={t('conference.close')} size="sm" onClick={onClose} />
+        <h3>{t('calls.conference_add_participants')}</h3>
+        <IconButton icon={X} label={t('calls.conference_close')} size="sm" onClick={onClose} />
       </div>
-      <p>{t('conference.seats_in_use', { current: conference.participantCount, limit: conference.limit })}</p>
-      {conference.participantCount >= conference.limit && <p role="status">{t('conference.full_notice', { limit: conference.limit })}</p>}
+      <p>{t('calls.conference_seats_in_use', { current: conference.participantCount, limit: conference.limit })}</p>
+      {conference.participantCount >= conference.limit && <p role="status">{t('calls.conference_full_notice', { limit: conference.limit })}</p>}
       {Form && <Form roomId={conference.roomId} onCancel={onClose} />}
     </div>
   );
@@ -60,22 +60,22 @@ function Panel({ client, conference }: { client: MatrixClient; conference: Activ
     <section
       ref={ref}
       className={cx('vy-conf-panel', expanded ? 'vy-conf-panel--expanded' : 'vy-conf-panel--corner')}
-      aria-label={t('conference.panel_label', { room: roomName })}
+      aria-label={t('calls.conference_panel_label', { room: roomName })}
       data-testid="conference-panel"
     >
       <header className="vy-conf-panel__head">
         <div className="vy-conf-panel__titles">
-          <span className="vy-conf-panel__title">{t('conference.title')}</span>
+          <span className="vy-conf-panel__title">{t('calls.conference_title')}</span>
           <span className="vy-conf-panel__room">{roomName}</span>
         </div>
-        <span className="vy-conf-panel__count" aria-label={t('conference.participants_label', { count: conference.participantCount, limit: conference.limit })} data-testid="conference-count">
+        <span className="vy-conf-panel__count" aria-label={t('calls.conference_participants_label', { count: conference.participantCount, limit: conference.limit })} data-testid="conference-count">
           <Icon icon={Users} size={14} />
           {conference.participantCount}/{conference.limit}
         </span>
         <div className="vy-conf-panel__head-actions">
           {expanded ? (
             <>
-              {inviteForm && <IconButton icon={UserPlus} label={t('conference.add_participants')} onClick={() => setAdding(true)} />}
+              {inviteForm && <IconButton icon={UserPlus} label={t('calls.conference_add_participants')} onClick={() => setAdding(true)} />}
               <IconButton icon={fullscreen.isFullscreen ? Minimize : Expand} label={fullscreen.isFullscreen ? t('calls.exit_fullscreen') : t('calls.fullscreen')} onClick={() => void fullscreen.toggle()} />
               <IconButton icon={Minimize2} label={t('calls.collapse')} onClick={() => void collapse()} />
             </>
@@ -84,13 +84,13 @@ function Panel({ client, conference }: { client: MatrixClient; conference: Activ
           )}
         </div>
       </header>
-      <ul className="vy-conf-panel__grid" style={{ gridTemplateColumns: `repeat(${gridColumns(tiles.length)}, minmax(0, 1fr))` }} aria-label={t('conference.tiles')}>
+      <ul className="vy-conf-panel__grid" style={{ gridTemplateColumns: `repeat(${gridColumns(tiles.length)}, minmax(0, 1fr))` }} aria-label={t('calls.conference_tiles')}>
         {tiles.map((tile) => {
           const name = tileName(room?.getMember(tile.userId)?.name, tile.userId);
           return (
             <li key={tile.key}>
               <ErrorBoundary area="conference-tile" reportKey={tile.key} fallback={null}>
-                <Tile tile={tile} label={tile.isScreenShare ? `${name} · ${t('conference.screen')}` : name} />
+                <Tile tile={tile} label={tile.isScreenShare ? `${name} · ${t('calls.conference_screen')}` : name} />
               </ErrorBoundary>
             </li>
           );
@@ -118,7 +118,7 @@ function Panel({ client, conference }: { client: MatrixClient; conference: Activ
           aria-pressed={conference.screensharing}
           onClick={run(toggleConferenceScreenshare, 'toggle screen sharing')}
         />
-        <IconButton icon={PhoneOff} label={t('conference.leave')} variant="danger" onClick={run(leaveConference, 'leave the conference')} />
+        <IconButton icon={PhoneOff} label={t('calls.conference_leave')} variant="danger" onClick={run(leaveConference, 'leave the conference')} />
       </div>
       {adding && <AddParticipants conference={conference} onClose={() => setAdding(false)} />}
     </section>

@@ -16,7 +16,7 @@ export function DeleteAllResumer({ client }: { client: MatrixClient }) {
   const resumed = useMemo(() => Object.entries(runs).filter(([, run]) => run.resumed && run.deleting), [runs]);
   if (resumed.length === 0) return null;
   return (
-    <div className="vy-delete-all-toast" aria-label={t('delete_all.title')}>
+    <div className="vy-delete-all-toast" aria-label={t('room_info.delete_all_title')}>
       {resumed.map(([roomId, run]) => (
         <div key={roomId} className="vy-delete-all-toast__item">
           <div className="vy-delete-all-toast__room">{client.getRoom(roomId)?.name ?? roomId}</div>

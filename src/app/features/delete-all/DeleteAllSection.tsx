@@ -40,7 +40,7 @@ export function useDeleteAllMessages(client: MatrixClient, room: Room, allowed: 
     progress: run?.progress ?? 0,
     deleted: run?.deleted ?? 0,
     total: run?.total ?? 0,
-    error: run?.failed ? t('delete_all.failed') : null,
+    error: run?.failed ? t('room_info.delete_all_failed') : null,
   };
 }
 
@@ -58,15 +58,15 @@ export function DeleteAllSection({ client, room, allowed, isDirect }: DeleteAllS
   const model = useDeleteAllMessages(client, room, allowed);
   if (!allowed) return null;
   return (
-    <section className="vy-delete-all" aria-label={t('delete_all.title')}>
+    <section className="vy-delete-all" aria-label={t('room_info.delete_all_title')}>
       {model.isDeleting ? (
         <DeleteAllProgressView deleted={model.deleted} total={model.total} progress={model.progress} />
       ) : (
         <button type="button" className="vy-delete-all__entry" onClick={model.openConfirm}>
           <Icon icon={Trash2} size={18} />
           <span className="vy-delete-all__texts">
-            <span className="vy-delete-all__label">{t('delete_all.title')}</span>
-            <span className="vy-delete-all__description">{t(isDirect ? 'delete_all.description_chat' : 'delete_all.description_group')}</span>
+            <span className="vy-delete-all__label">{t('room_info.delete_all_title')}</span>
+            <span className="vy-delete-all__description">{t(isDirect ? 'room_info.delete_all_description_chat' : 'room_info.delete_all_description_group')}</span>
           </span>
         </button>
       )}
@@ -75,15 +75,15 @@ export function DeleteAllSection({ client, room, allowed, isDirect }: DeleteAllS
         open={model.confirmOpen}
         onClose={model.cancel}
         role="alertdialog"
-        title={t('delete_all.confirm_title')}
-        description={t(isDirect ? 'delete_all.confirm_body_chat' : 'delete_all.confirm_body_group')}
+        title={t('room_info.delete_all_confirm_title')}
+        description={t(isDirect ? 'room_info.delete_all_confirm_body_chat' : 'room_info.delete_all_confirm_body_group')}
         actions={
           <>
             <Button variant="secondary" onClick={model.cancel}>
               {t('common.cancel')}
             </Button>
             <Button variant="danger" onClick={() => void model.confirm()}>
-              {t('delete_all.confirm')}
+              {t('room_info.delete_all_confirm')}
             </Button>
           </>
         }
@@ -96,12 +96,12 @@ export function DeleteAllProgressView({ deleted, total, progress }: { deleted: n
   const { t } = useTranslation();
   return (
     <div className="vy-delete-all__progress" role="status" data-testid="delete-all-progress">
-      <div className="vy-delete-all__label">{t('delete_all.deleting')}</div>
-      <div className="vy-delete-all__count">{t('delete_all.count', { deleted, total, progress })}</div>
-      <div className="vy-delete-all__bar" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={progress} aria-label={t('delete_all.deleting')}>
+      <div className="vy-delete-all__label">{t('room_info.delete_all_deleting')}</div>
+      <div className="vy-delete-all__count">{t('room_info.delete_all_count', { deleted, total, progress })}</div>
+      <div className="vy-delete-all__bar" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={progress} aria-label={t('room_info.delete_all_deleting')}>
         <span style={{ width: `${progress}%` }} />
       </div>
-      <div className="vy-delete-all__hint">{t('delete_all.rate_limit_hint')}</div>
+      <div className="vy-delete-all__hint">{t('room_info.delete_all_rate_limit_hint')}</div>
     </div>
   );
 }

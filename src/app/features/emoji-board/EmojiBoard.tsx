@@ -64,7 +64,7 @@ function imageLabel(image: PackImage): string {
 function packGroups(packs: readonly ImagePack[], usage: ImageUsage, client: MatrixClient, t: (key: string) => string): BoardGroup[] {
   return packs.map((pack) => {
     const room = pack.address ? client.getRoom(pack.address.roomId) : null;
-    const label = pack.meta.displayName ?? (pack.id === client.getUserId() ? t('emoji_board.personal_pack') : room?.name || t('emoji_board.unknown_pack'));
+    const label = pack.meta.displayName ?? (pack.id === client.getUserId() ? t('emotions.board_personal_pack') : room?.name || t('emotions.board_unknown_pack'));
     const avatar = packAvatar(pack, usage);
     return {
       id: `pack:${pack.id}`,
@@ -104,7 +104,7 @@ const BoardItemButton = memo(function BoardItemButton({ client, item, handlers, 
         type="button"
         className="vy-emoji-board__item"
         data-board-item
-        aria-label={t('emoji_board.emoji_label', { label: item.emoji.label })}
+        aria-label={t('emotions.board_emoji_label', { label: item.emoji.label })}
         title={`:${item.emoji.shortcode}:`}
         onClick={(e) => handlers.onPick(item, e)}
         onMouseEnter={() => handlers.onHover(item)}
@@ -177,7 +177,7 @@ export function EmojiBoard(props: EmojiBoardProps) {
     const out: BoardGroup[] = [];
     if (index) {
       const top = topRecentEmoji(recent, BOARD_RECENT_EMOJI, index);
-      if (top.length > 0) out.push({ id: 'recent', label: t('emoji_board.recent'), icon: { kind: 'recent' }, items: top.map((emoji) => ({ kind: 'emoji', emoji })) });
+      if (top.length > 0) out.push({ id: 'recent', label: t('emotions.board_recent'), icon: { kind: 'recent' }, items: top.map((emoji) => ({ kind: 'emoji', emoji })) });
     }
     out.push(...packGroups(packs, 'emoticon', client, t));
     if (index) out.push(...unicodeGroups(index, t));
@@ -265,14 +265,14 @@ export function EmojiBoard(props: EmojiBoardProps) {
   const sticker = tab === 'Sticker';
   const virtualItems = virtualizer.getVirtualItems();
   return (
-    <div ref={rootRef} className="vy-emoji-board" role="dialog" aria-label={t('emoji_board.title')} onKeyDown={onKeyDown} tabIndex={-1} data-testid="emoji-board">
+    <div ref={rootRef} className="vy-emoji-board" role="dialog" aria-label={t('emotions.board_title')} onKeyDown={onKeyDown} tabIndex={-1} data-testid="emoji-board">
       <div className="vy-emoji-board__head">
         {showStickerTab && (
-          <div className="vy-emoji-board__tabs" role="tablist" aria-label={t('emoji_board.title')}>
+          <div className="vy-emoji-board__tabs" role="tablist" aria-label={t('emotions.board_title')}>
             {(['Emoji', 'Sticker'] as const).map((id) => (
               <button key={id} type="button" role="tab" aria-selected={tab === id} className={cx('vy-emoji-board__tab', tab === id && 'vy-emoji-board__tab--active')} onClick={() => switchTab(id)}>
                 <Icon icon={id === 'Emoji' ? Smile : Sticker} size={16} />
-                {id === 'Emoji' ? t('emoji_board.tab_emoji') : t('emoji_board.tab_sticker')}
+                {id === 'Emoji' ? t('emotions.board_tab_emoji') : t('emotions.board_tab_sticker')}
               </button>
             ))}
           </div>
@@ -283,8 +283,8 @@ export function EmojiBoard(props: EmojiBoardProps) {
             type="search"
             value={query}
             maxLength={SEARCH_MAX_LENGTH}
-            placeholder={allowTextCustomEmoji ? t('emoji_board.search_or_react') : t('emoji_board.search')}
-            aria-label={allowTextCustomEmoji ? t('emoji_board.search_or_react') : t('emoji_board.search')}
+            placeholder={allowTextCustomEmoji ? t('emotions.board_search_or_react') : t('emotions.board_search')}
+            aria-label={allowTextCustomEmoji ? t('emotions.board_search_or_react') : t('emotions.board_search')}
             onChange={(e) => setQuery(e.target.value)}
             data-autofocus
           />
@@ -298,13 +298,13 @@ export function EmojiBoard(props: EmojiBoardProps) {
               onClose();
             }}
           >
-            {t('emoji_board.react')}
+            {t('emotions.board_react')}
           </button>
         )}
       </div>
       <div className="vy-emoji-board__body">
         {!results && groups.length > 0 && (
-          <nav className="vy-emoji-board__sidebar" aria-label={t('emoji_board.groups')}>
+          <nav className="vy-emoji-board__sidebar" aria-label={t('emotions.board_groups')}>
             {groups.map((group, i) => (
               <button
                 key={group.id}
@@ -325,9 +325,9 @@ export function EmojiBoard(props: EmojiBoardProps) {
         <div ref={scrollRef} className="vy-emoji-board__scroll" onScroll={onScroll} data-testid="emoji-board-scroll">
           {results ? (
             results.length === 0 ? (
-              <p className="vy-emoji-board__empty">{t('emoji_board.no_results')}</p>
+              <p className="vy-emoji-board__empty">{t('emotions.board_no_results')}</p>
             ) : (
-              <div className="vy-emoji-board__grid" role="group" aria-label={t('emoji_board.results')}>
+              <div className="vy-emoji-board__grid" role="group" aria-label={t('emotions.board_results')}>
                 {results.map((item) => (
                   <BoardItemButton key={item.kind === 'emoji' ? item.emoji.hexcode : `${item.packId}/${item.image.shortcode}`} client={client} item={item} handlers={handlers} sticker={sticker} />
                 ))}
@@ -336,12 +336,12 @@ export function EmojiBoard(props: EmojiBoardProps) {
           ) : groups.length === 0 ? (
             sticker ? (
               <div className="vy-emoji-board__empty">
-                <p className="vy-emoji-board__empty-title">{t('emoji_board.no_sticker_packs')}</p>
-                <p>{t('emoji_board.no_sticker_packs_hint')}</p>
+                <p className="vy-emoji-board__empty-title">{t('emotions.board_no_sticker_packs')}</p>
+                <p>{t('emotions.board_no_sticker_packs_hint')}</p>
               </div>
             ) : (
               <div className="vy-emoji-board__empty">
-                <Spinner label={t('emoji_board.loading')} />
+                <Spinner label={t('emotions.board_loading')} />
               </div>
             )
           ) : (

@@ -22,14 +22,14 @@ export interface EmojiGroup {
 
 /** The board's groups in their order, with the dataset's group numbers they take. */
 export const EMOJI_GROUPS: readonly (EmojiGroup & { numbers: readonly (number | undefined)[] })[] = [
-  { id: 'People', labelKey: 'emoji_board.group_people', numbers: [0, 1] },
-  { id: 'Nature', labelKey: 'emoji_board.group_nature', numbers: [3] },
-  { id: 'Food', labelKey: 'emoji_board.group_food', numbers: [4] },
-  { id: 'Activity', labelKey: 'emoji_board.group_activity', numbers: [6] },
-  { id: 'Travel', labelKey: 'emoji_board.group_travel', numbers: [5] },
-  { id: 'Object', labelKey: 'emoji_board.group_object', numbers: [7] },
-  { id: 'Symbol', labelKey: 'emoji_board.group_symbol', numbers: [8, undefined] },
-  { id: 'Flag', labelKey: 'emoji_board.group_flag', numbers: [9] },
+  { id: 'People', labelKey: 'emotions.board_group_people', numbers: [0, 1] },
+  { id: 'Nature', labelKey: 'emotions.board_group_nature', numbers: [3] },
+  { id: 'Food', labelKey: 'emotions.board_group_food', numbers: [4] },
+  { id: 'Activity', labelKey: 'emotions.board_group_activity', numbers: [6] },
+  { id: 'Travel', labelKey: 'emotions.board_group_travel', numbers: [5] },
+  { id: 'Object', labelKey: 'emotions.board_group_object', numbers: [7] },
+  { id: 'Symbol', labelKey: 'emotions.board_group_symbol', numbers: [8, undefined] },
+  { id: 'Flag', labelKey: 'emotions.board_group_flag', numbers: [9] },
 ];
 
 /** The dataset's group of components (skin tones, hair), never shown. */

@@ -73,26 +73,26 @@ export function ForwardMessageModal({ client, sourceRoom, event, edits, onClose 
       onClose();
     } catch (err) {
       console.warn('[Forward] Failed to forward message:', err);
-      setError(toFriendlyErrorMessage(err, t('forward.failed')));
+      setError(toFriendlyErrorMessage(err, t('message.forward_failed')));
       setBusyRoom(null);
     }
   };
 
   return (
-    <Dialog open onClose={onClose} title={t('forward.title')} size="sm" className="vy-forward">
+    <Dialog open onClose={onClose} title={t('message.forward_title')} size="sm" className="vy-forward">
       <Input
         value={query}
         onChange={(e) => setQuery(e.target.value)}
-        placeholder={t('forward.search')}
-        aria-label={t('forward.search')}
+        placeholder={t('message.forward_search')}
+        aria-label={t('message.forward_search')}
         leading={<Icon icon={Search} size={16} />}
         autoFocus
       />
       {error && <Notice tone="danger">{error}</Notice>}
       {shown.length === 0 ? (
-        <p className="vy-forward__empty">{t('forward.no_chats')}</p>
+        <p className="vy-forward__empty">{t('message.forward_no_chats')}</p>
       ) : (
-        <ul className="vy-forward__list" aria-label={t('forward.title')}>
+        <ul className="vy-forward__list" aria-label={t('message.forward_title')}>
           {shown.map(({ roomId, room }) => (
             <li key={roomId}>
               <button type="button" className="vy-forward__room" onClick={() => void forward(room)} disabled={busyRoom !== null} aria-busy={busyRoom === roomId || undefined}>
@@ -101,7 +101,7 @@ export function ForwardMessageModal({ client, sourceRoom, event, edits, onClose 
                   <span className="vy-forward__name">{room.name || roomId}</span>
                   <span className="vy-forward__members">{t('chat.members', { count: room.getJoinedMemberCount() })}</span>
                 </span>
-                {busyRoom === roomId && <Spinner size="sm" label={t('forward.sending')} />}
+                {busyRoom === roomId && <Spinner size="sm" label={t('message.forward_sending')} />}
               </button>
             </li>
           ))}

@@ -58,7 +58,7 @@ export function MemberProfilePanel({ client, userId, roomId, onStartDM }: Member
   const [removing, setRemoving] = useState(false);
   const [removeError, setRemoveError] = useState<string | null>(null);
   const src = useAuthenticatedMedia(client, avatarUrlFromMxc(client, member?.getMxcAvatarUrl(), 120));
-  if (!room || !member) return <p className="vy-inline-panel__message">{t('member_profile.not_found')}</p>;
+  if (!room || !member) return <p className="vy-inline-panel__message">{t('user_profile.not_found')}</p>;
 
   const me = client.getSafeUserId();
   const isSelf = userId === me;
@@ -103,7 +103,7 @@ export function MemberProfilePanel({ client, userId, roomId, onStartDM }: Member
       setReason('');
     } catch (error) {
       console.warn('[MemberProfile] Removal failed:', error);
-      setRemoveError(toFriendlyErrorMessage(error, t('member_profile.remove_failed')));
+      setRemoveError(toFriendlyErrorMessage(error, t('user_profile.remove_failed')));
     } finally {
       setRemoving(false);
     }
@@ -117,25 +117,25 @@ export function MemberProfilePanel({ client, userId, roomId, onStartDM }: Member
         <h3 className="vy-member-profile__name">{name}</h3>
         <span className="vy-member-profile__id">{userId}</span>
         <span className="vy-member-profile__role">
-          <Icon icon={Shield} size={14} /> {t(`member_profile.role_${role}`)}
+          <Icon icon={Shield} size={14} /> {t(`user_profile.role_${role}`)}
         </span>
       </header>
       {!isSelf && (
         <div className="vy-member-profile__actions">
           <Button before={<Icon icon={MessageCircle} size={16} />} onClick={() => void sendMessage()} disabled={opening}>
-            {opening ? t('member_profile.opening') : t('member_profile.send_message')}
+            {opening ? t('user_profile.opening') : t('user_profile.send_message')}
           </Button>
           <Button variant="secondary" before={<Icon icon={UserX} size={16} />} onClick={() => void toggleBlock()} disabled={blocking}>
-            {isIgnored ? t('member_profile.unblock') : t('member_profile.block')}
+            {isIgnored ? t('user_profile.unblock') : t('user_profile.block')}
           </Button>
           {canKick && (
             <Button variant="secondary" before={<Icon icon={UserMinus} size={16} />} onClick={() => setRemoval('kick')}>
-              {t('member_profile.kick')}
+              {t('user_profile.kick')}
             </Button>
           )}
           {canBan && (
             <Button variant="secondary" className="vy-member-profile__ban" before={<Icon icon={Ban} size={16} />} onClick={() => setRemoval('ban')}>
-              {t('member_profile.ban')}
+              {t('user_profile.ban')}
             </Button>
           )}
         </div>
@@ -144,19 +144,19 @@ export function MemberProfilePanel({ client, userId, roomId, onStartDM }: Member
         open={removal !== null}
         onClose={() => !removing && setRemoval(null)}
         role="alertdialog"
-        title={removal === 'ban' ? t('member_profile.ban_title', { name }) : t('member_profile.kick_title', { name })}
+        title={removal === 'ban' ? t('user_profile.ban_title', { name }) : t('user_profile.kick_title', { name })}
         actions={
           <>
             <Button variant="secondary" onClick={() => setRemoval(null)} disabled={removing}>
               {t('common.cancel')}
             </Button>
             <Button onClick={() => void remove()} loading={removing}>
-              {removal === 'ban' ? t('member_profile.ban') : t('member_profile.kick')}
+              {removal === 'ban' ? t('user_profile.ban') : t('user_profile.kick')}
             </Button>
           </>
         }
       >
-        <TextField label={t('member_profile.reason')} value={reason} onChange={(e) => setReason(e.target.value)} maxLength={500} error={removeError ?? undefined} />
+        <TextField label={t('user_profile.reason')} value={reason} onChange={(e) => setReason(e.target.value)} maxLength={500} error={removeError ?? undefined} />
       </Dialog>
     </div>
   );

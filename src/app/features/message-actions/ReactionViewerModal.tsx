@@ -79,7 +79,7 @@ function ReactionViewer({ client, room, reactions, initialKey, onClose }: Reacti
       </div>
       <div role="tabpanel" aria-label={selected.key}>
         {selected.userIds.length === 0 ? (
-          <p className="vy-reactors__empty">{t('message_actions.no_reactions')}</p>
+          <p className="vy-reactors__empty">{t('action.no_reactions')}</p>
         ) : (
           <ul className="vy-reactors__list">
             {selected.userIds.map((userId) => (

@@ -41,7 +41,7 @@ function harness(client: MatrixClient, overrides: Partial<NotifierDeps> = {}) {
     openRoom: (roomId) => void opened.push(roomId),
     openMessenger: () => undefined,
     iconFor: () => 'https://hs.example/avatar',
-    t: (key, values) => (key === 'notifications.new_message_from' ? `New message from ${String(values?.name)}` : 'New message'),
+    t: (key, values) => (key === 'settings.notifications_new_message_from' ? `New message from ${String(values?.name)}` : 'New message'),
     schedule: (run) => run(),
     ...overrides,
   };

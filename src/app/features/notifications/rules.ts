@@ -152,7 +152,7 @@ export type Translate = (key: string, values?: Record<string, unknown>) => strin
  * previews off it does not even name the sender.
  */
 export function messageNotificationBody(t: Translate, preview: boolean, senderName: string): string {
-  return preview ? t('notifications.new_message_from', { name: senderName }) : t('notifications.new_message');
+  return preview ? t('settings.notifications_new_message_from', { name: senderName }) : t('settings.notifications_new_message');
 }
 
 // -- invitations ---------------------------------------------------------------

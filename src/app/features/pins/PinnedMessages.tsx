@@ -56,7 +56,7 @@ function usePinnedEvent(client: MatrixClient, room: Room, eventId: string): Load
 
 /** The line a pin shows for its message. */
 export function pinnedSnippet(event: MatrixEvent): DisplayText {
-  if (event.isRedacted()) return textRef('pins.deleted_message');
+  if (event.isRedacted()) return textRef('message.pins_deleted_message');
   const bubble = getBubbleContent(event);
   if (bubble.isDecryptionFailure) return textRef('message.encrypted_message');
   if (bubble.isPoll) return getPollView(bubble.content, undefined, '').question;
@@ -84,11 +84,11 @@ const PinRow = memo(function PinRow({ client, room, eventId, canUnpin, onJump, o
   }
   return (
     <li className="vy-pins__row" data-testid="pinned-message">
-      <button type="button" className="vy-pins__jump" onClick={() => onJump(eventId)} title={t('pins.jump')}>
+      <button type="button" className="vy-pins__jump" onClick={() => onJump(eventId)} title={t('message.pins_jump')}>
         {loaded.status === 'loading' ? (
           <Spinner size="sm" label={t('common.loading')} />
         ) : loaded.status === 'missing' ? (
-          <span className="vy-pins__snippet vy-pins__snippet--missing">{t('pins.not_loaded')}</span>
+          <span className="vy-pins__snippet vy-pins__snippet--missing">{t('message.pins_not_loaded')}</span>
         ) : (
           <>
             <span className="vy-pins__sender">{sender}</span>
@@ -96,7 +96,7 @@ const PinRow = memo(function PinRow({ client, room, eventId, canUnpin, onJump, o
           </>
         )}
       </button>
-      {canUnpin && <IconButton icon={PinOff} size="sm" label={t('pins.unpin')} onClick={() => onUnpin(eventId)} />}
+      {canUnpin && <IconButton icon={PinOff} size="sm" label={t('message.pins_unpin')} onClick={() => onUnpin(eventId)} />}
     </li>
   );
 });
@@ -120,19 +120,19 @@ export function PinnedMessages({ client, room, onJump }: PinnedMessagesProps) {
     onJump(eventId);
   };
   return (
-    <section className="vy-pins" aria-label={t('pins.title')} data-testid="pinned-messages">
+    <section className="vy-pins" aria-label={t('message.pins_title')} data-testid="pinned-messages">
       <div className="vy-pins__bar">
         <Icon icon={Pin} size={16} className="vy-pins__icon" />
         <button type="button" className="vy-pins__summary" onClick={() => setOpen((o) => !o)} aria-expanded={open}>
-          <span className="vy-pins__title">{t('pins.count', { count: pins.pinned.length })}</span>
+          <span className="vy-pins__title">{t('message.pins_count', { count: pins.pinned.length })}</span>
           <ErrorBoundary area="pinned-latest" fallback={null} resetKey={ordered[0]}>
             <LatestPin client={client} room={room} eventId={ordered[0]} />
           </ErrorBoundary>
         </button>
-        <IconButton icon={open ? ChevronUp : ChevronDown} size="sm" label={open ? t('pins.hide') : t('pins.show')} aria-expanded={open} onClick={() => setOpen((o) => !o)} />
+        <IconButton icon={open ? ChevronUp : ChevronDown} size="sm" label={open ? t('message.pins_hide') : t('message.pins_show')} aria-expanded={open} onClick={() => setOpen((o) => !o)} />
       </div>
       {open && (
-        <ul className="vy-pins__list" aria-label={t('pins.title')}>
+        <ul className="vy-pins__list" aria-label={t('message.pins_title')}>
           {ordered.map((eventId) => (
             <ErrorBoundary key={eventId} area="pinned-row" reportKey={eventId} fallback={<li className="vy-pins__row">{t('message.could_not_be_shown')}</li>}>
               <PinRow client={client} room={room} eventId={eventId} canUnpin={pins.canPin} onJump={jump} onUnpin={(id) => void pins.togglePin(id)} />

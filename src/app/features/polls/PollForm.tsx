@@ -53,7 +53,7 @@ export function PollForm({ client, room, onClose }: PollFormProps) {
       onClose();
     } catch (err) {
       console.warn('[Polls] Failed to create poll:', err);
-      setError(toFriendlyErrorMessage(err, t('polls.failed')));
+      setError(toFriendlyErrorMessage(err, t('poll.failed')));
     } finally {
       setBusy(false);
     }
@@ -63,52 +63,52 @@ export function PollForm({ client, room, onClose }: PollFormProps) {
     <form
       className="vy-inline-card vy-poll-form"
       data-testid="poll-form"
-      aria-label={t('polls.title')}
+      aria-label={t('poll.title')}
       onSubmit={(e) => {
         e.preventDefault();
         void create();
       }}
     >
       <div className="vy-inline-card__head">
-        <h2 className="vy-poll-form__title">{t('polls.title')}</h2>
+        <h2 className="vy-poll-form__title">{t('poll.title')}</h2>
         <IconButton icon={X} size="sm" label={t('common.close')} onClick={cancel} />
       </div>
       <div className="vy-poll-form__body">
         <label className="vy-poll-form__label">
-          {t('polls.question')}
-          <Input value={question} onChange={(e) => setQuestion(e.target.value)} placeholder={t('polls.question_placeholder')} autoFocus />
+          {t('poll.question')}
+          <Input value={question} onChange={(e) => setQuestion(e.target.value)} placeholder={t('poll.question_placeholder')} autoFocus />
         </label>
         <fieldset className="vy-poll-form__options">
-          <legend className="vy-poll-form__label">{t('polls.options')}</legend>
+          <legend className="vy-poll-form__label">{t('poll.options')}</legend>
           <ol ref={optionsRef}>
             {options.map((option, i) => (
               <li key={option.id}>
                 <Input
                   value={option.text}
                   onChange={(e) => setOption(option.id, e.target.value)}
-                  placeholder={t('polls.option_placeholder', { number: i + 1 })}
-                  aria-label={t('polls.option_placeholder', { number: i + 1 })}
+                  placeholder={t('poll.option_placeholder', { number: i + 1 })}
+                  aria-label={t('poll.option_placeholder', { number: i + 1 })}
                 />
                 {options.length > MIN_POLL_OPTIONS && (
-                  <IconButton icon={X} size="sm" label={t('polls.remove_option', { number: i + 1 })} onClick={() => setOptions((list) => list.filter((o) => o.id !== option.id))} />
+                  <IconButton icon={X} size="sm" label={t('poll.remove_option', { number: i + 1 })} onClick={() => setOptions((list) => list.filter((o) => o.id !== option.id))} />
                 )}
               </li>
             ))}
           </ol>
           {options.length < MAX_POLL_OPTIONS && (
             <Button variant="ghost" size="sm" before={<Plus size={16} aria-hidden />} onClick={addOption}>
-              {t('polls.add_option')}
+              {t('poll.add_option')}
             </Button>
           )}
         </fieldset>
-        <Checkbox checked={hideResults} onChange={setHideResults} label={t('polls.hide_results')} />
+        <Checkbox checked={hideResults} onChange={setHideResults} label={t('poll.hide_results')} />
         {error && <Notice tone="danger">{error}</Notice>}
         <div className="vy-poll-form__actions">
           <Button variant="secondary" onClick={cancel}>
             {t('common.cancel')}
           </Button>
           <Button type="submit" disabled={!canCreatePoll(question, options) || busy}>
-            {busy ? t('polls.creating') : t('polls.create')}
+            {busy ? t('poll.creating') : t('poll.create')}
           </Button>
         </div>
       </div>

@@ -53,7 +53,7 @@ function EntryRow({ client, entry, onClick }: { client: MatrixClient; entry: Dir
   const { t, language } = useTranslation();
   // Pictures come through the user's own homeserver, with the session's token.
   const src = useAuthenticatedMedia(client, avatarUrlFromMxc(client, entry.avatarUrl, 40));
-  const name = directoryEntryName(entry, t('public.unnamed'));
+  const name = directoryEntryName(entry, t('groups.public_unnamed'));
   const room = client.getRoom(entry.roomId);
   const joined = room?.getMyMembership() === KnownMembership.Join;
   let role: string | undefined;
@@ -69,7 +69,7 @@ function EntryRow({ client, entry, onClick }: { client: MatrixClient; entry: Dir
         <span className="vy-public-row__text">
           <span className="vy-public-row__name">{name}</span>
           <span className="vy-public-row__meta">
-            {t('public.members', { count: entry.members, formatted: new Intl.NumberFormat(language).format(entry.members) })}
+            {t('groups.public_members', { count: entry.members, formatted: new Intl.NumberFormat(language).format(entry.members) })}
             {entry.canonicalAlias && ` · ${entry.canonicalAlias}`}
           </span>
         </span>
@@ -166,7 +166,7 @@ export function PublicDirectory({ client, onPreview }: PublicDirectoryProps) {
       setMenuOpen(false);
     } catch (error) {
       console.warn('[PublicGroups] Server did not answer:', error);
-      setAddError(`${t('public.cannot_connect')}${check.name}`);
+      setAddError(`${t('groups.public_cannot_connect')}${check.name}`);
     } finally {
       setAddBusy(false);
     }
@@ -190,12 +190,12 @@ export function PublicDirectory({ client, onPreview }: PublicDirectoryProps) {
         <button type="button" className="vy-public__server-button" aria-haspopup="listbox" aria-expanded={menuOpen} onClick={() => setMenuOpen((o) => !o)}>
           <Icon icon={Server} size={16} />
           <span className="vy-public__server-name">{server}</span>
-          {server === own.toLowerCase() && <span className="vy-public__home">({t('public.home')})</span>}
+          {server === own.toLowerCase() && <span className="vy-public__home">({t('groups.public_home')})</span>}
           <Icon icon={ChevronDown} size={16} />
         </button>
         {menuOpen && (
           <div className="vy-public__servers">
-            <ul role="listbox" aria-label={t('public.servers')} className="vy-public__server-list">
+            <ul role="listbox" aria-label={t('groups.public_servers')} className="vy-public__server-list">
               {servers.map((s) => (
                 <li key={s.name} role="option" aria-selected={s.name === server} className={cx('vy-public__server-option', s.name === server && 'vy-public__server-option--selected')}>
                   <button
@@ -208,9 +208,9 @@ export function PublicDirectory({ client, onPreview }: PublicDirectoryProps) {
                   >
                     {s.name === server && <Icon icon={Check} size={14} />}
                     <span>{s.name}</span>
-                    {s.home && <span className="vy-public__home">({t('public.home')})</span>}
+                    {s.home && <span className="vy-public__home">({t('groups.public_home')})</span>}
                   </button>
-                  {s.custom && <IconButton icon={Trash2} size="sm" label={t('public.remove_server', { server: s.name })} onClick={() => removeServer(s.name)} />}
+                  {s.custom && <IconButton icon={Trash2} size="sm" label={t('groups.public_remove_server', { server: s.name })} onClick={() => removeServer(s.name)} />}
                 </li>
               ))}
             </ul>
@@ -221,8 +221,8 @@ export function PublicDirectory({ client, onPreview }: PublicDirectoryProps) {
                 void addServer();
               }}
             >
-              <Input size="sm" value={adding} placeholder={t('public.add_server_placeholder')} aria-label={t('public.add_server')} onChange={(e) => setAdding(e.target.value)} disabled={addBusy} />
-              <IconButton icon={Plus} size="sm" type="submit" label={t('public.add_server')} disabled={addBusy} />
+              <Input size="sm" value={adding} placeholder={t('groups.public_add_server_placeholder')} aria-label={t('groups.public_add_server')} onChange={(e) => setAdding(e.target.value)} disabled={addBusy} />
+              <IconButton icon={Plus} size="sm" type="submit" label={t('groups.public_add_server')} disabled={addBusy} />
             </form>
             {addError && (
               <p className="vy-public__error" role="alert">
@@ -233,17 +233,17 @@ export function PublicDirectory({ client, onPreview }: PublicDirectoryProps) {
         )}
       </div>
       <div className="vy-sidebar__search">
-        <Input type="search" size="md" value={text} placeholder={t('public.search')} aria-label={t('public.search')} onChange={(e) => setText(e.target.value)} leading={<Icon icon={Search} size={16} />} />
+        <Input type="search" size="md" value={text} placeholder={t('groups.public_search')} aria-label={t('groups.public_search')} onChange={(e) => setText(e.target.value)} leading={<Icon icon={Search} size={16} />} />
       </div>
       <div className="vy-public__results">
         {failed && (
           <p className="vy-public__error" role="alert">
-            {t('public.load_failed')}
+            {t('groups.public_load_failed')}
             {server}
           </p>
         )}
         {entries.length > 0 && (
-          <ul className="vy-public__list" aria-label={t('public.results')}>
+          <ul className="vy-public__list" aria-label={t('groups.public_results')}>
             {entries.map((entry) => (
               <EntryRow
                 key={entry.roomId}
@@ -261,13 +261,13 @@ export function PublicDirectory({ client, onPreview }: PublicDirectoryProps) {
         )}
         {!loading && !failed && entries.length === 0 && (
           <div className="vy-list-empty" role="status">
-            <span className="vy-list-empty__title">{t('public.no_groups')}</span>
-            <span className="vy-list-empty__hint">{term !== '' ? t('public.try_different') : t('public.no_groups_on', { server })}</span>
+            <span className="vy-list-empty__title">{t('groups.public_no_groups')}</span>
+            <span className="vy-list-empty__hint">{term !== '' ? t('groups.public_try_different') : t('groups.public_no_groups_on', { server })}</span>
           </div>
         )}
         {!loading && nextBatch && (
           <Button variant="secondary" size="sm" className="vy-public__more" onClick={() => void load(nextBatch)}>
-            {t('public.load_more')}
+            {t('groups.public_load_more')}
           </Button>
         )}
       </div>

@@ -46,7 +46,7 @@ function PreviewMessage({ client, room, event }: { client: MatrixClient; room: R
           <span className="vy-preview-message__name">{name}</span>
           <time className="vy-preview-message__time">{new Intl.DateTimeFormat(language, { hour: '2-digit', minute: '2-digit' }).format(event.getTs())}</time>
         </div>
-        <p className="vy-preview-message__body">{typeof body === 'string' && body !== '' ? body : t('public.message_fallback')}</p>
+        <p className="vy-preview-message__body">{typeof body === 'string' && body !== '' ? body : t('groups.public_message_fallback')}</p>
       </div>
     </li>
   );
@@ -64,7 +64,7 @@ export function PublicRoomPreview({ client, roomId, onBack, onJoined }: PublicRo
   const [joining, setJoining] = useState(false);
   const [joinError, setJoinError] = useState<string | null>(null);
   const src = useAuthenticatedMedia(client, avatarUrlFromMxc(client, entry.avatarUrl, 44));
-  const name = directoryEntryName(entry, t('public.unnamed_group'));
+  const name = directoryEntryName(entry, t('groups.public_unnamed_group'));
 
   useEffect(() => {
     if (joined && joinedRoom) {
@@ -104,7 +104,7 @@ export function PublicRoomPreview({ client, roomId, onBack, onJoined }: PublicRo
       client.stopPeeking();
       onJoined(room.roomId);
     } catch (error) {
-      setJoinError(error instanceof Error && error.message ? error.message : t('public.join_failed'));
+      setJoinError(error instanceof Error && error.message ? error.message : t('groups.public_join_failed'));
       setJoining(false);
     }
   };
@@ -113,29 +113,29 @@ export function PublicRoomPreview({ client, roomId, onBack, onJoined }: PublicRo
   if (state.kind === 'loading') {
     messages = (
       <div className="vy-preview__state" role="status">
-        <Spinner size="sm" /> {t('public.loading_preview')}
+        <Spinner size="sm" /> {t('groups.public_loading_preview')}
       </div>
     );
   } else if (state.kind === 'unavailable') {
-    const reason = state.reason === 'not_world_readable' ? t('public.no_preview_group') : state.reason === 'refused' ? t('public.no_preview_room') : t('public.preview_failed');
+    const reason = state.reason === 'not_world_readable' ? t('groups.public_no_preview_group') : state.reason === 'refused' ? t('groups.public_no_preview_room') : t('groups.public_preview_failed');
     messages = (
       <div className="vy-preview__state" role="status">
         <Icon icon={MessageSquareOff} size={28} />
-        <strong>{t('public.preview_unavailable')}</strong>
+        <strong>{t('groups.public_preview_unavailable')}</strong>
         <span>{reason}</span>
-        <span className="vy-preview__hint">{t('public.join_to_see')}</span>
+        <span className="vy-preview__hint">{t('groups.public_join_to_see')}</span>
       </div>
     );
   } else if (state.events.length === 0) {
     messages = (
       <div className="vy-preview__state" role="status">
-        <strong>{t('public.no_messages')}</strong>
-        <span>{t('public.no_messages_hint')}</span>
+        <strong>{t('groups.public_no_messages')}</strong>
+        <span>{t('groups.public_no_messages_hint')}</span>
       </div>
     );
   } else {
     messages = (
-      <ul className="vy-preview__messages" aria-label={t('public.recent_messages')}>
+      <ul className="vy-preview__messages" aria-label={t('groups.public_recent_messages')}>
         {state.events.map((event) => (
           <PreviewMessage key={event.getId()} client={client} room={joined ? joinedRoom : peeked} event={event} />
         ))}
@@ -151,19 +151,19 @@ export function PublicRoomPreview({ client, roomId, onBack, onJoined }: PublicRo
         <div className="vy-preview__title">
           <h2 className="vy-preview__name">
             {name}
-            {entry.worldReadable && <Icon icon={Globe} size={14} label={t('public.world_readable')} className="vy-preview__globe" />}
+            {entry.worldReadable && <Icon icon={Globe} size={14} label={t('groups.public_world_readable')} className="vy-preview__globe" />}
           </h2>
           <span className="vy-preview__meta">
-            {t('public.members', { count: entry.members, formatted: new Intl.NumberFormat(language).format(entry.members) })} · {entry.canonicalAlias ?? roomId}
+            {t('groups.public_members', { count: entry.members, formatted: new Intl.NumberFormat(language).format(entry.members) })} · {entry.canonicalAlias ?? roomId}
           </span>
         </div>
         {joined ? (
           <span className="vy-preview__joined">
-            <Icon icon={Check} size={14} /> {t('public.joined')}
+            <Icon icon={Check} size={14} /> {t('groups.public_joined')}
           </span>
         ) : (
           <Button size="sm" onClick={() => void join()} disabled={joining}>
-            {t('public.join')}
+            {t('groups.public_join')}
           </Button>
         )}
       </header>
@@ -177,7 +177,7 @@ export function PublicRoomPreview({ client, roomId, onBack, onJoined }: PublicRo
       {!joined && (
         <div className="vy-preview__footer">
           <Button fullWidth onClick={() => void join()} loading={joining}>
-            {t('public.join_group')}
+            {t('groups.public_join_group')}
           </Button>
         </div>
       )}

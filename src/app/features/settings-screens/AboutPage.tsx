@@ -36,30 +36,30 @@ export function AboutPage() {
   return (
     <div className="vy-about">
       <div className="vy-about__product">
-        <Logo size={72} label={t('settings_screens.product_seal')} />
+        <Logo size={72} label={t('settings.product_seal')} />
         <h2 className="vy-about__name">{PRODUCT_NAME}</h2>
         <p className="vy-about__version">v{getWebInterfaceVersion()}</p>
         {release && <p className="vy-about__release">{release}</p>}
-        <p className="vy-about__tagline">{t('settings_screens.tagline')}</p>
+        <p className="vy-about__tagline">{t('settings.tagline')}</p>
       </div>
       <details className="vy-about__group" open>
-        <summary>{t('settings_screens.privacy_group')}</summary>
+        <summary>{t('settings.privacy_group')}</summary>
         <ul className="vy-about__statements">
           {PRIVACY_STATEMENTS.map((id) => (
             <li key={id}>
-              <strong>{t(`settings_screens.privacy_${id}`)}</strong>
-              <span>{t(`settings_screens.privacy_${id}_text`)}</span>
+              <strong>{t(`settings.privacy_${id}`)}</strong>
+              <span>{t(`settings.privacy_${id}_text`)}</span>
             </li>
           ))}
         </ul>
       </details>
-      <SettingsGroup title={t('settings_screens.ecosystem')} id="vy-about-ecosystem">
+      <SettingsGroup title={t('settings.ecosystem')} id="vy-about-ecosystem">
         {links.ecosystem.map((link) => (
-          <OutsideLink key={link.key} url={link.url} label={t(`settings_screens.${link.key}`)} />
+          <OutsideLink key={link.key} url={link.url} label={t(`settings.${link.key}`)} />
         ))}
       </SettingsGroup>
-      <SettingsGroup title={t('settings_screens.developer')} id="vy-about-developer">
-        <OutsideLink url={links.developer.url} label={t(`settings_screens.${links.developer.key}`)} />
+      <SettingsGroup title={t('settings.developer')} id="vy-about-developer">
+        <OutsideLink url={links.developer.url} label={t(`settings.${links.developer.key}`)} />
       </SettingsGroup>
     </div>
   );

@@ -65,7 +65,7 @@ export function DataStoragePage({ env = PAGE_STORAGE }: { env?: StorageEnv }) {
       read();
     } catch (failure) {
       log.warn('Failed to clear cache:', failure);
-      setError(t('settings_screens.clear_cache_failed'));
+      setError(t('settings.clear_cache_failed'));
     } finally {
       setClearing(false);
     }
@@ -74,18 +74,18 @@ export function DataStoragePage({ env = PAGE_STORAGE }: { env?: StorageEnv }) {
   const percent = estimate ? usagePercent(estimate.usage, estimate.quota) : 0;
   return (
     <>
-      <SettingsGroup title={t('settings_screens.storage_usage')} id="vy-settings-storage">
+      <SettingsGroup title={t('settings.storage_usage')} id="vy-settings-storage">
         <div className="vy-storage">
           <div className="vy-storage__line">
-            <span>{t('settings_screens.used')}</span>
+            <span>{t('settings.used')}</span>
             <span data-testid="storage-usage">
-              {estimate ? `${formatBytes(estimate.usage)} / ${formatBytes(estimate.quota)}` : t('settings_screens.loading')}
+              {estimate ? `${formatBytes(estimate.usage)} / ${formatBytes(estimate.quota)}` : t('settings.loading')}
             </span>
           </div>
           <div
             className="vy-storage__bar"
             role="progressbar"
-            aria-label={t('settings_screens.storage_usage')}
+            aria-label={t('settings.storage_usage')}
             aria-valuemin={0}
             aria-valuemax={100}
             aria-valuenow={estimate ? percent : undefined}
@@ -94,15 +94,15 @@ export function DataStoragePage({ env = PAGE_STORAGE }: { env?: StorageEnv }) {
           </div>
         </div>
       </SettingsGroup>
-      <SettingsGroup title={t('settings_screens.clear_cache')} id="vy-settings-cache">
+      <SettingsGroup title={t('settings.clear_cache')} id="vy-settings-cache">
         <div className="vy-setting-action">
-          <p className="vy-settings-note">{t('settings_screens.clear_cache_hint')}</p>
+          <p className="vy-settings-note">{t('settings.clear_cache_hint')}</p>
           <Button variant="secondary" loading={clearing} onClick={() => void clear()}>
-            {t('settings_screens.clear')}
+            {t('settings.clear')}
           </Button>
         </div>
         <div role="status" aria-live="polite" className="vy-setting-action__status">
-          {cleared && t('settings_screens.cache_cleared')}
+          {cleared && t('settings.cache_cleared')}
         </div>
         {error && (
           <p className="vy-settings-error" role="alert">

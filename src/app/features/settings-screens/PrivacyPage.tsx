@@ -54,7 +54,7 @@ function BlockedUserRow({ client, userId, ignored }: { client: MatrixClient; use
       await client.setIgnoredUsers(withoutIgnoredUser(ignored, userId));
     } catch (failure) {
       log.warn('Failed to unblock user:', failure);
-      setError(toFriendlyErrorMessage(failure, t('settings_screens.unblock_failed')));
+      setError(toFriendlyErrorMessage(failure, t('settings.unblock_failed')));
       setBusy(false);
     }
   };
@@ -70,8 +70,8 @@ function BlockedUserRow({ client, userId, ignored }: { client: MatrixClient; use
           </span>
         )}
       </span>
-      <Button variant="secondary" size="sm" loading={busy} onClick={() => void unblock()} aria-label={t('settings_screens.unblock_user', { user: name })}>
-        {t('settings_screens.unblock')}
+      <Button variant="secondary" size="sm" loading={busy} onClick={() => void unblock()} aria-label={t('settings.unblock_user', { user: name })}>
+        {t('settings.unblock')}
       </Button>
     </li>
   );
@@ -82,7 +82,7 @@ export function PrivacyPage({ client }: { client: MatrixClient }) {
   const ignored = useIgnoredUsers(client);
   return (
     <>
-      <SettingsGroup title={t('settings_screens.visibility')} id="vy-settings-visibility">
+      <SettingsGroup title={t('settings.visibility')} id="vy-settings-visibility">
         {PAGE_SWITCHES.privacy.map((binding) => (
           <SettingSwitch
             key={binding.key}
@@ -92,13 +92,13 @@ export function PrivacyPage({ client }: { client: MatrixClient }) {
         ))}
       </SettingsGroup>
       <SettingsGroup
-        title={ignored.length ? t('settings_screens.blocked_users_count', { count: ignored.length }) : t('settings_screens.blocked_users')}
+        title={ignored.length ? t('settings.blocked_users_count', { count: ignored.length }) : t('settings.blocked_users')}
         id="vy-settings-blocked"
       >
         {ignored.length === 0 ? (
-          <p className="vy-settings-note">{t('settings_screens.no_blocked_users')}</p>
+          <p className="vy-settings-note">{t('settings.no_blocked_users')}</p>
         ) : (
-          <ul className="vy-blocked-users" aria-label={t('settings_screens.blocked_users')}>
+          <ul className="vy-blocked-users" aria-label={t('settings.blocked_users')}>
             {ignored.map((userId) => (
               <ErrorBoundary key={userId} area="blocked-user" fallback={null}>
                 <BlockedUserRow client={client} userId={userId} ignored={ignored} />

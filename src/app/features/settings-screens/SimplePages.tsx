@@ -18,7 +18,7 @@ export function GeneralPage() {
 export function NotificationsPage() {
   const { t } = useTranslation();
   return (
-    <SettingsGroup title={t('settings_screens.notification_settings')} id="vy-settings-notifications">
+    <SettingsGroup title={t('settings.notification_settings')} id="vy-settings-notifications">
       {PAGE_SWITCHES.notifications.map((binding) => (
         <SettingSwitch key={binding.key} binding={binding} />
       ))}
@@ -29,16 +29,16 @@ export function NotificationsPage() {
 export function AppearancePage() {
   const { t } = useTranslation();
   return (
-    <SettingsGroup title={t('settings_screens.theme')} id="vy-settings-theme">
+    <SettingsGroup title={t('settings.theme')} id="vy-settings-theme">
       <div className="vy-theme-row" aria-current="true">
         <span className="vy-theme-row__swatch" aria-hidden="true" />
-        <span className="vy-theme-row__name">{t('settings_screens.theme_name')}</span>
+        <span className="vy-theme-row__name">{t('settings.theme_name')}</span>
         <span className="vy-theme-row__active">
           <Icon icon={Check} size={16} />
-          {t('settings_screens.theme_active')}
+          {t('settings.theme_active')}
         </span>
       </div>
-      <p className="vy-settings-note">{t('settings_screens.more_themes')}</p>
+      <p className="vy-settings-note">{t('settings.more_themes')}</p>
     </SettingsGroup>
   );
 }

@@ -56,8 +56,8 @@ describe('switch bindings', () => {
 
   it('shares one key between "Share typing status" and "Show typing indicator"', () => {
     const typing = (page: keyof typeof PAGE_SWITCHES, label: string) => PAGE_SWITCHES[page].find((b) => b.label === label)?.key;
-    expect(typing('privacy', 'settings_screens.share_typing')).toBe('showTypingIndicator');
-    expect(typing('general', 'settings_screens.show_typing')).toBe('showTypingIndicator');
+    expect(typing('privacy', 'settings.share_typing')).toBe('showTypingIndicator');
+    expect(typing('general', 'settings.show_typing')).toBe('showTypingIndicator');
   });
 });
 

@@ -41,20 +41,20 @@ export interface SwitchBinding {
 /** Every switch of every page, with the settings key it writes. */
 export const PAGE_SWITCHES: Readonly<Record<'general' | 'notifications' | 'privacy', readonly SwitchBinding[]>> = {
   general: [
-    { key: 'sendOnEnter', label: 'settings_screens.send_on_enter', description: 'settings_screens.send_on_enter_hint' },
-    { key: 'showTypingIndicator', label: 'settings_screens.show_typing', description: 'settings_screens.show_typing_hint' },
-    { key: 'showReadReceipts', label: 'settings_screens.show_receipts', description: 'settings_screens.show_receipts_hint' },
+    { key: 'sendOnEnter', label: 'settings.send_on_enter', description: 'settings.send_on_enter_hint' },
+    { key: 'showTypingIndicator', label: 'settings.show_typing', description: 'settings.show_typing_hint' },
+    { key: 'showReadReceipts', label: 'settings.show_receipts', description: 'settings.show_receipts_hint' },
   ],
   notifications: [
-    { key: 'showNotifications', label: 'settings_screens.enable_notifications' },
-    { key: 'notificationSounds', label: 'settings_screens.notification_sound' },
-    { key: 'notificationPreview', label: 'settings_screens.message_preview', description: 'settings_screens.message_preview_hint' },
+    { key: 'showNotifications', label: 'settings.enable_notifications' },
+    { key: 'notificationSounds', label: 'settings.notification_sound' },
+    { key: 'notificationPreview', label: 'settings.message_preview', description: 'settings.message_preview_hint' },
   ],
   privacy: [
-    { key: 'sharePresence', label: 'settings_screens.share_presence', description: 'settings_screens.share_presence_hint' },
+    { key: 'sharePresence', label: 'settings.share_presence', description: 'settings.share_presence_hint' },
     // The same key as "Show typing indicator" on the general page.
-    { key: 'showTypingIndicator', label: 'settings_screens.share_typing', description: 'settings_screens.share_typing_hint' },
-    { key: 'showReadReceipts', label: 'settings_screens.show_receipts' },
+    { key: 'showTypingIndicator', label: 'settings.share_typing', description: 'settings.share_typing_hint' },
+    { key: 'showReadReceipts', label: 'settings.show_receipts' },
   ],
 };
 

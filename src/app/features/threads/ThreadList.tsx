@@ -21,14 +21,14 @@ import {
 import { useRoomThreads, useSortedThreads } from './useThreads';
 
 const FILTER_KEYS: Record<ThreadFilter, string> = {
-  all: 'threads.filter_all',
-  participated: 'threads.filter_participated',
-  unread: 'threads.filter_unread',
+  all: 'thread.filter_all',
+  participated: 'thread.filter_participated',
+  unread: 'thread.filter_unread',
 };
 const SORT_KEYS: Record<ThreadSort, string> = {
-  recent: 'threads.sort_recent',
-  created: 'threads.sort_created',
-  popular: 'threads.sort_popular',
+  recent: 'thread.sort_recent',
+  created: 'thread.sort_created',
+  popular: 'thread.sort_popular',
 };
 
 /** A sender as the thread view names them: room name, else localpart, else id; "Unknown" without one. */
@@ -57,13 +57,13 @@ export const ThreadItem = memo(function ThreadItem({ client, room, thread, onSel
         <span className="vy-thread-item__main">
           <span className="vy-thread-item__top">
             <span className="vy-thread-item__name">{name}</span>
-            {thread.hasUnread && <span className="vy-thread-item__new">{t('threads.new')}</span>}
+            {thread.hasUnread && <span className="vy-thread-item__new">{t('thread.new')}</span>}
             {thread.lastActivityTs > 0 && <time className="vy-thread-item__time">{formatThreadTime(thread.lastActivityTs, new Date(), LANGUAGE)}</time>}
           </span>
           <span className="vy-thread-item__preview">{resolveText(threadPreview(thread.rootEvent), t)}</span>
           <span className="vy-thread-item__counts">
-            <span>{t('threads.replies', { count: thread.replyCount })}</span>
-            <span>{t('threads.participants', { count: thread.participants.length })}</span>
+            <span>{t('thread.replies', { count: thread.replyCount })}</span>
+            <span>{t('thread.participants', { count: thread.participants.length })}</span>
           </span>
         </span>
       </button>
@@ -89,15 +89,15 @@ export function ThreadList({ client, room, onSelect }: ThreadListProps) {
     body = (
       <div className="vy-threads__state" role="status">
         <Spinner size="sm" />
-        <span>{t('threads.loading')}</span>
+        <span>{t('thread.loading')}</span>
       </div>
     );
   } else if (model.error) {
     body = (
       <div className="vy-threads__state" role="alert">
-        <span>{t('threads.failed')}</span>
+        <span>{t('thread.failed')}</span>
         <Button variant="secondary" size="sm" onClick={model.refresh}>
-          {t('threads.retry')}
+          {t('thread.retry')}
         </Button>
       </div>
     );
@@ -105,13 +105,13 @@ export function ThreadList({ client, room, onSelect }: ThreadListProps) {
     body = (
       <div className="vy-threads__state" data-testid="threads-empty">
         <Icon icon={MessagesSquare} size={28} />
-        <strong>{t('threads.empty')}</strong>
-        <span>{t('threads.empty_hint')}</span>
+        <strong>{t('thread.empty')}</strong>
+        <span>{t('thread.empty_hint')}</span>
       </div>
     );
   } else {
     body = (
-      <ul className="vy-threads__list" aria-label={t('threads.title_list')}>
+      <ul className="vy-threads__list" aria-label={t('thread.title_list')}>
         {threads.map((thread) => (
           <ErrorBoundary key={thread.rootEventId} area="thread-item" reportKey={thread.rootEventId} fallback={<li className="vy-thread-item">{t('message.could_not_be_shown')}</li>}>
             <ThreadItem client={client} room={room} thread={thread} onSelect={onSelect} />
@@ -125,14 +125,14 @@ export function ThreadList({ client, room, onSelect }: ThreadListProps) {
     <div className="vy-threads__panel">
       <div className="vy-threads__controls">
         <SegmentedControl
-          legend={t('threads.filter_label')}
+          legend={t('thread.filter_label')}
           hideLegend
           options={THREAD_FILTERS.map((value) => ({ value, label: t(FILTER_KEYS[value]) }))}
           value={filter}
           onChange={setFilter}
         />
         <label className="vy-threads__sort">
-          <span>{t('threads.sort_label')}</span>
+          <span>{t('thread.sort_label')}</span>
           <select value={sort} onChange={(e) => setSort(e.target.value as ThreadSort)}>
             {THREAD_SORTS.map((value) => (
               <option key={value} value={value}>

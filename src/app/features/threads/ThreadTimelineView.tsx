@@ -19,7 +19,7 @@ const ThreadRow = memo(function ThreadRow({ room, event, isRoot, isOwn }: { room
   if (isRoot) {
     return (
       <div className="vy-thread-root" data-testid="thread-root">
-        <div className="vy-thread-root__label">{t('threads.thread_start', { name })}</div>
+        <div className="vy-thread-root__label">{t('thread.thread_start', { name })}</div>
         <div className="vy-thread-row__text">{text}</div>
         {time}
       </div>
@@ -63,13 +63,13 @@ function ThreadComposer({ onSend }: { onSend: (text: string) => Promise<boolean>
         className="vy-thread-composer__field"
         rows={1}
         value={text}
-        placeholder={t('threads.composer_placeholder')}
-        aria-label={t('threads.composer_placeholder')}
+        placeholder={t('thread.composer_placeholder')}
+        aria-label={t('thread.composer_placeholder')}
         onChange={(e) => setText(e.target.value)}
         onKeyDown={onKeyDown}
         autoFocus
       />
-      <IconButton icon={SendHorizontal} variant="primary" label={t('threads.send')} disabled={!canSend} onClick={() => void send()} />
+      <IconButton icon={SendHorizontal} variant="primary" label={t('thread.send')} disabled={!canSend} onClick={() => void send()} />
     </div>
   );
 }
@@ -117,7 +117,7 @@ export function ThreadTimelineView({ client, room, rootId }: ThreadTimelineViewP
 
   return (
     <div className="vy-thread-view">
-      <div className="vy-thread-view__scroll" role="log" aria-label={t('threads.title_thread')} aria-busy={loading} data-testid="thread-timeline">
+      <div className="vy-thread-view__scroll" role="log" aria-label={t('thread.title_thread')} aria-busy={loading} data-testid="thread-timeline">
         {loading && events.length === 0 ? (
           <div className="vy-threads__state" role="status">
             <Spinner size="sm" label={t('common.loading')} />

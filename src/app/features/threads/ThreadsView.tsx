@@ -19,14 +19,14 @@ export interface ThreadsViewProps {
 
 export function ThreadsView({ client, room, threadId, onSelectThread, onClose }: ThreadsViewProps) {
   const { t } = useTranslation();
-  const title = threadId ? t('threads.title_thread') : t('threads.title_list');
+  const title = threadId ? t('thread.title_thread') : t('thread.title_list');
   return (
     <section className="vy-threads" aria-label={title} data-testid="threads-view">
       <header className="vy-threads__header">
         <IconButton
           icon={ArrowLeft}
           size="sm"
-          label={threadId ? t('threads.back_to_list') : t('threads.close')}
+          label={threadId ? t('thread.back_to_list') : t('thread.close')}
           onClick={() => (threadId ? onSelectThread(null) : onClose())}
         />
         <h2 className="vy-threads__title">{title}</h2>

@@ -64,7 +64,7 @@ export function DropTarget({ client }: { client: MatrixClient }) {
   if (!over) return null;
   return (
     <div className="vy-drop-veil" style={{ left: over.left, top: over.top, width: over.width, height: over.height }} data-testid="drop-veil">
-      {t('upload.drop_here')}
+      {t('media.upload_drop_here')}
     </div>
   );
 }

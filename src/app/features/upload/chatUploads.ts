@@ -84,7 +84,7 @@ export function uploadFiles(client: MatrixClient, room: Room, files: readonly Fi
         return;
       }
       console.warn('File upload failed:', err);
-      setRoom(roomId, { state: 'error', progress: 0, error: toFriendlyErrorMessage(err, t('upload.failed_generic')) });
+      setRoom(roomId, { state: 'error', progress: 0, error: toFriendlyErrorMessage(err, t('media.upload_failed_generic')) });
     }
   };
   own.tail = own.tail.then(run);

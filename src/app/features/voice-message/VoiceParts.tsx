@@ -18,7 +18,7 @@ export function VoiceRecordButton({ isRecording, isStarting, disabled, onToggle 
     <IconButton
       icon={isRecording ? CircleStop : Mic}
       variant={isRecording ? 'primary' : 'ghost'}
-      label={isRecording ? t('voice.stop_and_send') : t('voice.record')}
+      label={isRecording ? t('media.voice_stop_and_send') : t('media.voice_record')}
       className={cx('vy-composer__send', 'vy-voice-button', isRecording && 'vy-voice-button--recording')}
       disabled={(disabled && !isRecording) || isStarting}
       aria-pressed={isRecording}
@@ -35,7 +35,7 @@ export function RecordingStrip({ elapsed }: { elapsed: number }) {
       <span className="vy-recording-strip__time" data-testid="recording-elapsed">
         {formatElapsed(elapsed)}
       </span>
-      <span className="vy-recording-strip__hint">{t('voice.recording_hint')}</span>
+      <span className="vy-recording-strip__hint">{t('media.voice_recording_hint')}</span>
     </div>
   );
 }

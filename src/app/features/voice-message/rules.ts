@@ -5,9 +5,9 @@
 export type VoiceRecordingError = 'permission' | 'no_device' | 'unsupported';
 
 export const VOICE_ERROR_TEXT_KEYS: Readonly<Record<VoiceRecordingError, string>> = {
-  permission: 'voice.error_permission',
-  no_device: 'voice.error_no_device',
-  unsupported: 'voice.error_unsupported',
+  permission: 'media.voice_error_permission',
+  no_device: 'media.voice_error_no_device',
+  unsupported: 'media.voice_error_unsupported',
 };
 
 /** Recording types in order of preference. */

@@ -123,12 +123,12 @@ export function MessageContextMenu({ client, room, state, edits, onClose, onReac
         </MenuItem>
         {offered.replyInThread && (
           <MenuItem icon={MessagesSquare} onSelect={run(() => onReplyInThread?.(threadRootFor(event) ?? eventId))}>
-            {t('message_actions.reply_in_thread')}
+            {t('action.reply_in_thread')}
           </MenuItem>
         )}
         {offered.pin && (
           <MenuItem icon={pinned ? PinOff : Pin} onSelect={run(() => void pins.togglePin(eventId))}>
-            {pinned ? t('message_actions.unpin') : t('message_actions.pin')}
+            {pinned ? t('action.unpin') : t('action.pin')}
           </MenuItem>
         )}
         <MenuItem
@@ -140,7 +140,7 @@ export function MessageContextMenu({ client, room, state, edits, onClose, onReac
           {t('message.copy_text')}
         </MenuItem>
         <MenuItem icon={Forward} onSelect={run(() => setForwarding(event))}>
-          {t('message_actions.forward')}
+          {t('action.forward')}
         </MenuItem>
         {offered.edit && (
           <MenuItem icon={Pencil} onSelect={run(onEdit)}>
@@ -151,7 +151,7 @@ export function MessageContextMenu({ client, room, state, edits, onClose, onReac
           <>
             <MenuDivider />
             <MenuItem icon={Trash2} tone="danger" onSelect={run(() => void actions.delete(eventId))}>
-              {t('message_actions.delete')}
+              {t('action.delete')}
             </MenuItem>
           </>
         )}

@@ -18,9 +18,9 @@ export function ThreadSummary({ room, event, onOpen }: { room: Room; event: Matr
   const latestSender = summary.latestReply?.getSender() ?? summary.latestSender;
   const latestBody = summary.latestReply ? contentBody(eventContent(summary.latestReply)) : '';
   const name = latestSender ? resolveText(getSenderDisplayName(room.getMember(latestSender)?.name, latestSender), t) : '';
-  const count = t('threads.replies', { count: summary.replyCount });
+  const count = t('thread.replies', { count: summary.replyCount });
   return (
-    <button type="button" className="vy-thread-summary" onClick={() => onOpen(rootId)} aria-label={`${count}. ${t('threads.open_thread')}`} data-testid="thread-summary">
+    <button type="button" className="vy-thread-summary" onClick={() => onOpen(rootId)} aria-label={`${count}. ${t('thread.open_thread')}`} data-testid="thread-summary">
       <Icon icon={MessagesSquare} size={14} />
       <span className="vy-thread-summary__count">{count}</span>
       {name && (
@@ -29,7 +29,7 @@ export function ThreadSummary({ room, event, onOpen }: { room: Room; event: Matr
           {latestBody && `: ${truncateText(latestBody.replace(/\s+/g, ' '), LATEST_LENGTH)}`}
         </span>
       )}
-      {summary.hasUnread && <span className="vy-thread-summary__dot" role="img" aria-label={t('threads.new')} />}
+      {summary.hasUnread && <span className="vy-thread-summary__dot" role="img" aria-label={t('thread.new')} />}
     </button>
   );
 }

@@ -25,7 +25,7 @@ export function AttachControl({ roomId, disabled, onAttach }: AttachControlProps
   if (upload.state !== 'uploading' || !roomId) {
     return <IconButton icon={Paperclip} label={t('chat.attach_file')} disabled={disabled} onClick={onAttach} />;
   }
-  const label = t('upload.cancel', { progress: upload.progress });
+  const label = t('media.upload_cancel', { progress: upload.progress });
   return (
     <button
       type="button"
@@ -63,11 +63,11 @@ export function UploadErrorNotice({ roomId }: { roomId: string | undefined }) {
       className="vy-composer__notice"
       actions={
         <button type="button" className="vy-composer__notice-dismiss" onClick={() => dismissChatUploadError(roomId)}>
-          {t('upload.dismiss')}
+          {t('media.upload_dismiss')}
         </button>
       }
     >
-      {t('upload.failed', { reason: upload.error ?? t('upload.failed_generic') })}
+      {t('media.upload_failed', { reason: upload.error ?? t('media.upload_failed_generic') })}
     </Notice>
   );
 }
@@ -100,7 +100,7 @@ export function BoardControl({ client, room, disabled, onInsertEmoji }: BoardCon
     <span className="vy-composer__board" ref={button}>
       <IconButton
         icon={Smile}
-        label={t('emoji_board.open')}
+        label={t('emotions.board_open')}
         aria-pressed={open}
         aria-haspopup="dialog"
         disabled={disabled}
@@ -112,7 +112,7 @@ export function BoardControl({ client, room, disabled, onInsertEmoji }: BoardCon
       />
       {failed && (
         <span className="vy-composer__board-error" role="alert">
-          {t('emoji_board.send_failed')}
+          {t('emotions.board_send_failed')}
         </span>
       )}
       {open && (

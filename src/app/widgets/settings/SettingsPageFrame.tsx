@@ -13,7 +13,7 @@ export function SettingsPageFrame({ title, onBack, children, testId }: { title: 
   return (
     <section className="vy-settings-page" aria-labelledby="vy-settings-page-title" data-testid={testId}>
       <header className="vy-settings-page__header">
-        <IconButton icon={ArrowLeft} label={t('settings_screens.back')} onClick={onBack} />
+        <IconButton icon={ArrowLeft} label={t('settings.back')} onClick={onBack} />
         <h1 id="vy-settings-page-title" className="vy-settings-page__title" ref={heading} tabIndex={-1}>
           {title}
         </h1>

@@ -13,6 +13,7 @@ import { createHomeserverFetch } from '../gate';
 import { createTokenRefreshFunction, installTokenRefresh, type TokenPersistence } from '../refresh';
 import { installLibraryLogFilter } from './libraryLogs';
 import { sendRetryAlgorithm } from './sendRetry';
+import { isTeardownStarted } from './logout';
 
 installLibraryLogFilter();
 
@@ -152,7 +153,7 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
   });
   client.setMaxListeners(MAX_CLIENT_LISTENERS);
   if (session.refreshToken) {
-    installTokenRefresh(client, createTokenRefreshFunction(session.baseUrl, { tokens: deps.tokens ?? sessionTokens }));
+    installTokenRefresh(client, createTokenRefreshFunction(session.baseUrl, { tokens: deps.tokens ?? sessionTokens, stopped: isTeardownStarted }));
   }
 
   try {

@@ -63,6 +63,20 @@ describe('token refresh operation', () => {
     expect(tokens.pair).toEqual({ accessToken: 'a2', refreshToken: 'r1' });
   });
 
+  it('once the page logs out, fails without reading the stored pair or calling the homeserver', async () => {
+    const load = vi.fn(async () => ({ accessToken: 'a1', refreshToken: 'r1' }));
+    const requestRefresh = vi.fn(async () => ({ access_token: 'a2' }));
+    const refresh = createTokenRefreshFunction(BASE, {
+      tokens: { loadPersistedTokenPairFresh: load, persistRotatedTokens: vi.fn() },
+      requestRefresh,
+      withLock: (op) => op(),
+      stopped: () => true,
+    });
+    await expect(refresh('r1')).rejects.toThrow('Refresh token is no longer available');
+    expect(load).not.toHaveBeenCalled();
+    expect(requestRefresh).not.toHaveBeenCalled();
+  });
+
   it('returns the pair another context stored, without calling the homeserver and without writing it back', async () => {
     // Writing back what was read could replace a newer pair with a spent one.
     const tokens = new SharedTokens({ accessToken: 'a2', refreshToken: 'r2' });

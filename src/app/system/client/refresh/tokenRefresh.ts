@@ -39,6 +39,8 @@ export interface TokenRefreshDeps {
   requestRefresh?: (refreshToken: string) => Promise<RefreshResponse>;
   withLock?: <T>(operation: () => Promise<T>) => Promise<T>;
   now?: () => number;
+  /** True once the page logs out: a refresh then touches neither the server nor the storage being wiped. */
+  stopped?: () => boolean;
 }
 
 function bareClientRefresh(baseUrl: string): (refreshToken: string) => Promise<RefreshResponse> {
@@ -62,6 +64,8 @@ export function createTokenRefreshFunction(baseUrl: string, deps: TokenRefreshDe
 
   return (heldRefreshToken) =>
     withLock(async () => {
+      // Reading the sealed pair would open (and so bring back) the key database that logging out deletes.
+      if (deps.stopped?.()) throw new Error(REFRESH_TOKEN_UNAVAILABLE_MESSAGE);
       const stored = await deps.tokens.loadPersistedTokenPairFresh();
       if (!stored?.accessToken || !stored.refreshToken) throw new Error(REFRESH_TOKEN_UNAVAILABLE_MESSAGE);
 
