@@ -31,6 +31,27 @@ async function bodiesOnServer(hsUrl: string, reader: TestUser, roomId: string, s
     .reverse();
 }
 
+/** The cached sync state as the sync store wrote it to the page's database, as text. */
+const storedSyncText = () =>
+  new Promise<string>((resolve) => {
+    const open = indexedDB.open('matrix-js-sdk:web-sync-store');
+    open.onerror = () => resolve('');
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('sync')) {
+        db.close();
+        resolve('');
+        return;
+      }
+      const read = db.transaction('sync').objectStore('sync').getAll();
+      read.onsuccess = () => {
+        db.close();
+        resolve(JSON.stringify(read.result));
+      };
+      read.onerror = () => resolve('');
+    };
+  });
+
 async function send(page: Page, text: string): Promise<void> {
   await composer(page).fill(text);
   await composer(page).press('Enter');
@@ -153,8 +174,8 @@ test.describe('faults injected by the proxy', () => {
     const { bob, roomId } = await setUp(page, hs.url, makeUser);
     await sendText(hs.url, bob, roomId, 'before the outage');
     await expect(message(page, 'before the outage')).toBeVisible({ timeout: 30_000 });
-    // The sync store keeps what the next start draws.
-    await page.waitForTimeout(1500);
+    // The sync store has written what the next start draws.
+    await expect.poll(() => page.evaluate(storedSyncText), { timeout: 30_000 }).toContain('before the outage');
 
     proxy.setFault({ mode: 'down' });
     await page.reload();

@@ -4,6 +4,7 @@ import { initClient } from '../../system/client/lifecycle/initClient';
 import { isTeardownStarted } from '../../system/client/lifecycle/logout';
 import { startClient } from '../../system/client/lifecycle/startClient';
 import { afterFirstPaint } from '../../system/client/lifecycle/afterFirstPaint';
+import { keepSyncStoreFresh } from '../../system/client/lifecycle/syncStoreSaving';
 import { checkHomeserverVersions, loadServerInfo, loadStoredVersions, setServerInfo, setServerVersions, storeVersions, type ServerVersions } from '../../system/client/serverInfo';
 import type { MatrixClient } from 'matrix-js-sdk';
 import { createLogger } from '../../system/observability/logger';
@@ -37,6 +38,7 @@ export function pageClientRoot(): ClientRootController {
     },
     onClientCreated: (client) => {
       installAccountDataRouting(client);
+      keepSyncStoreFresh(client);
       watchServerEndedSession(client);
     },
     onFirstPrepared: (client) => {
