@@ -105,9 +105,11 @@ const markers = () => {
   const seen = () => {
     openGroups();
     const name = document.querySelector('.vy-room-row__name');
-    if (!name || !name.textContent?.trim() || window.__firstRoomAt !== undefined) return false;
-    window.__firstRoomAt = performance.now();
-    return true;
+    if (name?.textContent?.trim() && window.__firstRoomAt === undefined) window.__firstRoomAt = performance.now();
+    // The messenger's own list (rows that can be chosen), after any picture drawn while it starts.
+    const live = document.querySelector('.vy-room-list .vy-room-row__name');
+    if (live?.textContent?.trim() && window.__listUsableAt === undefined) window.__listUsableAt = performance.now();
+    return window.__firstRoomAt !== undefined && window.__listUsableAt !== undefined;
   };
   new MutationObserver((_, observer) => seen() && observer.disconnect()).observe(document, { childList: true, subtree: true, characterData: true });
   document.addEventListener('click', (event) => {
@@ -156,9 +158,12 @@ async function topHolders(page) {
   const types = meta.node_types[typeAt];
   const totals = new Map();
   const nodes = snapshot.nodes;
+  const GROUPS_BY_TYPE = { closure: '(closures)', array: '(arrays)', string: '(strings)', 'concatenated string': '(strings)', 'sliced string': '(strings)', number: '(numbers)', regexp: '(regexps)', bigint: '(numbers)' };
   for (let i = 0; i < nodes.length; i += width) {
     const type = types[nodes[i + typeAt]];
-    const name = type === 'object' || type === 'closure' ? snapshot.strings[nodes[i + nameAt]] : `(${type})`;
+    // Compiled code, hidden and native nodes are not what the page's data holds.
+    if (type !== 'object' && !(type in GROUPS_BY_TYPE)) continue;
+    const name = type === 'object' ? snapshot.strings[nodes[i + nameAt]] : GROUPS_BY_TYPE[type];
     const entry = totals.get(name) ?? { size: 0, count: 0 };
     entry.size += nodes[i + sizeAt];
     entry.count += 1;
@@ -199,6 +204,7 @@ try {
   const cold = [];
   const slow = [];
   const warm = [];
+  const warmUsable = [];
   let afterLogin = null;
   let heapList = 0;
   let heapRoom = 0;
@@ -230,8 +236,9 @@ try {
     if (run === 0) {
       for (let i = 0; i < RUNS; i++) {
         await page.reload();
-        await page.waitForFunction(() => window.__firstRoomAt !== undefined, null, { timeout: 60_000 });
+        await page.waitForFunction(() => window.__firstRoomAt !== undefined && window.__listUsableAt !== undefined, null, { timeout: 60_000 });
         warm.push(await page.evaluate(() => window.__firstRoomAt));
+        warmUsable.push(await page.evaluate(() => window.__listUsableAt));
         await settled(page);
       }
       heapList = await heapAfterGc(page);
@@ -269,6 +276,7 @@ try {
 
   const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
   console.log(`client-figures warm start, stored session to first room name (${GROUPS} groups): ${spread(warm)} (goal ≤ 300 ms)`);
+  console.log(`client-figures warm start, stored session to the messenger's own list (rows can be chosen): ${spread(warmUsable)} (goal: before the crypto engine and the first sync finish)`);
   console.log(`client-figures cold login, Sign In to first room name (${GROUPS} groups): ${spread(cold)} (goal: ahead of the peer's, same time as before ≈ 0.98× of it)`);
   console.log(`client-figures cold login with 300 ms added each way: ${spread(slow)} (goal ≤ 3000 ms)`);
   console.log(`client-figures JS heap after GC, list settled: ${(heapList / MiB).toFixed(1)} MiB (goal ≤ 5 MiB; first milestone ≤ 8 MiB)`);

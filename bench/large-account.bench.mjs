@@ -77,9 +77,10 @@ const markers = () => {
   const seen = () => {
     openGroups();
     const name = document.querySelector('.vy-room-row__name');
-    if (!name || !name.textContent?.trim() || window.__firstRoomAt !== undefined) return false;
-    window.__firstRoomAt = performance.now();
-    return true;
+    if (name?.textContent?.trim() && window.__firstRoomAt === undefined) window.__firstRoomAt = performance.now();
+    const live = document.querySelector('.vy-room-list .vy-room-row__name');
+    if (live?.textContent?.trim() && window.__listUsableAt === undefined) window.__listUsableAt = performance.now();
+    return window.__firstRoomAt !== undefined && window.__listUsableAt !== undefined;
   };
   new MutationObserver((_, observer) => seen() && observer.disconnect()).observe(document, { childList: true, subtree: true, characterData: true });
   document.addEventListener('click', (event) => {
@@ -148,10 +149,12 @@ try {
   await page.waitForTimeout(5000); // the sync store saves
 
   const warm = [];
+  const warmUsable = [];
   for (let i = 0; i < 3; i++) {
     await page.reload();
-    await page.waitForFunction(() => window.__firstRoomAt !== undefined, null, { timeout: 120_000 });
+    await page.waitForFunction(() => window.__firstRoomAt !== undefined && window.__listUsableAt !== undefined, null, { timeout: 300_000 });
     warm.push(await page.evaluate(() => window.__firstRoomAt));
+    warmUsable.push(await page.evaluate(() => window.__listUsableAt));
     await page.waitForFunction(() => window.__veyraClient?.getSyncState() === 'SYNCING', null, { timeout: 300_000 });
     await page.waitForTimeout(2000);
   }
@@ -165,6 +168,7 @@ try {
   console.log(`large-account sliding sync first 20 rooms of ${listCount}: ${s(sliding, (r) => r.ms)} ms, ${(median(sliding.map((r) => r.bytes)) / 1024).toFixed(1)} KB (median of 3; server side; goal for offering it: list in ≤ 2,000 ms where classic takes tens of seconds)`);
   console.log(`large-account first login, Sign In to first room name (classic sync): ${coldMs.toFixed(0)} ms`);
   console.log(`large-account warm start to first room name: ${median(warm).toFixed(0)} ms (median of ${warm.length}, min ${Math.min(...warm).toFixed(0)}, max ${Math.max(...warm).toFixed(0)}; goal ≤ 1,000 ms)`);
+  console.log(`large-account warm start to the messenger's own list (rows can be chosen): ${median(warmUsable).toFixed(0)} ms (median of ${warmUsable.length})`);
   console.log(`large-account chat list scroll, 3 s: ${scroll.dropped} of ${scroll.frames} frames over 25 ms, worst ${scroll.worst.toFixed(0)} ms (goal: none dropped)`);
   console.log(`large-account JS heap after GC, ${rooms} rooms: ${(heap / MiB).toFixed(1)} MiB`);
   console.log(`large-account seeding: ${seededNow ? `${seedSeconds.toFixed(0)} s (this run)` : 'cached'}; whole benchmark ${((Date.now() - started) / 1000).toFixed(0)} s (setup, not a figure of the client)`);
