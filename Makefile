@@ -33,11 +33,14 @@ web: typecheck
 # Shell settings come from the environment of the build on every configure.
 # Local builds check for updates at the loopback stand-in of `make run`
 # (tools/update-feed) unless VEYRA_LINUX_UPDATE_SERVER names another server;
-# without VEYRA_UPDATER_PUBKEY no update can be installed.
+# without VEYRA_UPDATER_PUBKEY no update can be installed. The page may also
+# reach WebSocket services on loopback (the demo's SFU and remote browser)
+# unless VEYRA_EXTRA_CONNECT_SOURCES says otherwise (empty: none).
 shell:
 	@cmake -S shell -B shell/build -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DVEYRA_UPDATE_SERVER="$${VEYRA_LINUX_UPDATE_SERVER:-http://127.0.0.1:8090}" \
 	  -DVEYRA_UPDATER_PUBKEY="$${VEYRA_UPDATER_PUBKEY:-}" \
+	  -DVEYRA_EXTRA_CONNECT_SOURCES="$${VEYRA_EXTRA_CONNECT_SOURCES-ws://127.0.0.1:*}" \
 	  $${VEYRA_APP_IDENTIFIER:+-DVEYRA_APP_IDENTIFIER="$$VEYRA_APP_IDENTIFIER"} >/dev/null
 	@cmake --build shell/build
 

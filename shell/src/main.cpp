@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   settings.updaterPubkey = VEYRA_UPDATER_PUBKEY;
   settings.devServerUrl = VEYRA_DEV_SERVER_URL;
   settings.webkitExecDir = VEYRA_WEBKIT_EXEC_DIR;
+  settings.extraConnectSources = VEYRA_EXTRA_CONNECT_SOURCES;
   settings.testHooks = VEYRA_TEST_HOOKS != 0;
 
   // A restart runs the same program with the same arguments: the AppImage when

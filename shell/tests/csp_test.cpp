@@ -75,5 +75,29 @@ TEST(Csp, InlineScriptHashes) {
   EXPECT_TRUE(tricky[1].external);
 }
 
+TEST(Csp, ConnectSourcesGoIntoConnectSrcOnly) {
+  const std::string policy = withDirectiveSources(kContentSecurityPolicy, "connect-src", {"ws://127.0.0.1:*"});
+  EXPECT_NE(policy.find("connect-src 'self' https: wss: http: ws://127.0.0.1:*;"), std::string::npos);
+  EXPECT_EQ(policy.find("ws://127.0.0.1:*"), policy.rfind("ws://127.0.0.1:*"));
+  EXPECT_EQ(withDirectiveSources("default-src 'self'", "connect-src", {"ws://localhost:1"}),
+            "default-src 'self'; connect-src 'self' ws://localhost:1");
+}
+
+TEST(Csp, OnlyLoopbackWebSocketSourcesMayBeAdded) {
+  struct Case {
+    const char* source;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"ws://127.0.0.1:*", true},        {"ws://127.0.0.1:7880", true}, {"ws://localhost", true},
+      {"ws://[::1]:8093", true},         {"ws:", false},                {"ws://*", false},
+      {"wss://127.0.0.1:*", false},      {"ws://127.0.0.1.evil.example", false},
+      {"ws://localhost.evil:1", false},  {"ws://127.0.0.1:78a0", false}, {"ws://127.0.0.1:1234567", false},
+      {"http://127.0.0.1:*", false},     {"ws://10.0.0.1:*", false},    {"ws://127.0.0.1:*; script-src *", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isLoopbackWebSocketSource(c.source), c.allowed) << c.source;
+}
+
 }  // namespace
 }  // namespace veyra::embed

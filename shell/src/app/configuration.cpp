@@ -74,7 +74,23 @@ Result<ShellConfiguration> buildConfiguration(const BuildSettings& settings) {
     if (config.test.startPath) config.startUrl = std::string(kOrigin) + *config.test.startPath;
   }
 
-  config.contentSecurityPolicy = std::string(embed::kContentSecurityPolicy);
+  std::vector<std::string> connectSources;
+  for (std::size_t start = 0; start < settings.extraConnectSources.size();) {
+    std::size_t end = settings.extraConnectSources.find_first_of(" ,", start);
+    if (end == std::string::npos) end = settings.extraConnectSources.size();
+    if (end > start) {
+      std::string source = settings.extraConnectSources.substr(start, end - start);
+      // Only the demo's loopback services may be added: anything else would widen what every page may reach.
+      if (!embed::isLoopbackWebSocketSource(source)) {
+        return fail("the extra connect source \"" + source + "\" is not a loopback WebSocket address");
+      }
+      connectSources.push_back(std::move(source));
+    }
+    start = end + 1;
+  }
+  config.contentSecurityPolicy = connectSources.empty()
+                                     ? std::string(embed::kContentSecurityPolicy)
+                                     : embed::withDirectiveSources(embed::kContentSecurityPolicy, "connect-src", connectSources);
   config.files = &embed::embeddedFiles();
   if (config.files->find("/index.html") == nullptr) return fail("the embedded files have no /index.html");
 

@@ -19,7 +19,7 @@ std::string_view trim(std::string_view s) {
 
 }  // namespace
 
-std::string withScriptSources(std::string_view policy, const std::vector<std::string>& sources) {
+std::string withDirectiveSources(std::string_view policy, std::string_view directiveName, const std::vector<std::string>& sources) {
   std::string extra;
   for (const auto& source : sources) {
     extra += ' ';
@@ -36,15 +36,40 @@ std::string withScriptSources(std::string_view policy, const std::vector<std::st
       if (!out.empty()) out += "; ";
       out += directive;
       const std::string_view name = directive.substr(0, directive.find(' '));
-      if (name == "script-src") {
+      if (name == directiveName) {
         out += extra;
         found = true;
       }
     }
     start = end + 1;
   }
-  if (!found) out += (out.empty() ? "" : "; ") + std::string("script-src 'self'") + extra;
+  if (!found) out += (out.empty() ? "" : "; ") + std::string(directiveName) + " 'self'" + extra;
   return out;
+}
+
+std::string withScriptSources(std::string_view policy, const std::vector<std::string>& sources) {
+  return withDirectiveSources(policy, "script-src", sources);
+}
+
+bool isLoopbackWebSocketSource(std::string_view source) {
+  constexpr std::string_view scheme = "ws://";
+  if (source.substr(0, scheme.size()) != scheme) return false;
+  std::string_view rest = source.substr(scheme.size());
+  std::string_view host;
+  for (const std::string_view candidate : {std::string_view("127.0.0.1"), std::string_view("localhost"), std::string_view("[::1]")}) {
+    if (rest.substr(0, candidate.size()) == candidate) {
+      host = candidate;
+      break;
+    }
+  }
+  if (host.empty()) return false;
+  rest.remove_prefix(host.size());
+  if (rest.empty() || rest == ":*") return true;
+  if (rest.front() != ':' || rest.size() < 2 || rest.size() > 6) return false;
+  for (const char c : rest.substr(1)) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
 
 std::string nonceSource(std::string_view nonce) { return "'nonce-" + std::string(nonce) + "'"; }

@@ -17,6 +17,15 @@ inline constexpr std::string_view kContentSecurityPolicy =
 // the directives and of the given sources.
 std::string withScriptSources(std::string_view policy, const std::vector<std::string>& sources);
 
+// Appends source expressions to the named directive (added at the end, with
+// 'self' first, when the policy has none).
+std::string withDirectiveSources(std::string_view policy, std::string_view directive, const std::vector<std::string>& sources);
+
+// Whether a connect-src source is a plain WebSocket address on this machine
+// ("ws://127.0.0.1:7880", "ws://localhost:*", "ws://[::1]"): the only kind a
+// local build may add, for the loopback media and browser services of the demo.
+bool isLoopbackWebSocketSource(std::string_view source);
+
 // 'nonce-…' for a nonce value.
 std::string nonceSource(std::string_view nonce);
 
