@@ -76,7 +76,7 @@ export function SecurityStatusSection({ client, status, secretStorageExists, onS
           </Button>
         )}
       </div>
-      {inputShown && !verified && (
+      {inputShown && (!verified || success) && (
         <form className="vy-devices__recovery" onSubmit={(e) => void submit(e)} noValidate data-testid="device-recovery-input">
           <SegmentedControl
             legend={t('devices.recovery_method')}
