@@ -16,6 +16,11 @@ function post(message: BackupDecryptResponse): void {
 
 self.onmessage = async (event: MessageEvent<BackupDecryptRequest>) => {
   const message = event.data;
+  if (message.type === 'load') {
+    // Compiles the engine's code ahead; a failure shows when the key comes.
+    await initAsync().catch(() => undefined);
+    return;
+  }
   if (message.type === 'key') {
     try {
       await initAsync();

@@ -14,6 +14,7 @@ export interface BackedUpSession {
 }
 
 export type BackupDecryptRequest =
+  | { type: 'load' }
   | { type: 'key'; key: string }
   | { type: 'decrypt'; id: number; sessions: BackedUpSession[] }
   | { type: 'close' };

@@ -2,7 +2,17 @@ import { describe, expect, it, vi } from 'vitest';
 import fc from 'fast-check';
 import type { MatrixClient } from 'matrix-js-sdk';
 import type { BackedUpSession } from './backupDecryptProtocol';
-import { backedUpSessions, IMPORT_SLICE, MAIN_THREAD_DECRYPT_SLICE, restoreKeyBackupInSlices, type SessionDecryptor } from './slicedBackupRestore';
+import {
+  backedUpSessions,
+  IMPORT_SLICE,
+  IMPORT_TARGET_MS,
+  MAIN_THREAD_DECRYPT_SLICE,
+  MAX_IMPORT_SLICE,
+  MIN_IMPORT_SLICE,
+  nextImportSlice,
+  restoreKeyBackupInSlices,
+  type SessionDecryptor,
+} from './slicedBackupRestore';
 
 /** A backup of `perRoom` sessions in each of `rooms` rooms. */
 function backupBody(rooms: number, perRoom: number) {
@@ -68,13 +78,22 @@ function fakeWorker(opts: { failBatch?: number } = {}): SessionDecryptor & { bat
 }
 
 describe('restoring the key backup in slices', () => {
-  it('imports every key in slices no larger than the limit, with a turn for the page after each', async () => {
+  it('imports every key in slices that follow how long the last one took, with a turn for the page after each', async () => {
     const { client, crypto, decryptor, imported } = fakeEngine(backupBody(3, 70));
     const worker = fakeWorker();
     const pause = vi.fn(async () => undefined);
-    const result = await restoreKeyBackupInSlices(client, crypto as never, { createWorkerDecryptor: async () => worker, pause });
+    // Each key costs 3 ms: slices settle around the target.
+    let clock = 0;
+    crypto.importBackedUpRoomKeys.mockImplementation(async (keys: Record<string, unknown>[]) => {
+      clock += keys.length * 3;
+      imported.push(keys);
+    });
+    const result = await restoreKeyBackupInSlices(client, crypto as never, { createWorkerDecryptor: async () => worker, pause, now: () => clock });
     expect(result).toEqual({ total: 210, imported: 210 });
-    expect(Math.max(...imported.map((s) => s.length))).toBeLessThanOrEqual(IMPORT_SLICE);
+    const sizes = imported.map((s) => s.length);
+    expect(sizes[0]).toBe(IMPORT_SLICE);
+    for (let i = 1; i < sizes.length - 1; i++) expect(sizes[i]).toBeLessThanOrEqual(nextImportSlice(sizes[i - 1], sizes[i - 1] * 3));
+    expect(Math.max(...sizes) * 3).toBeLessThanOrEqual(IMPORT_TARGET_MS * 1.5);
     expect(pause).toHaveBeenCalledTimes(imported.length);
     const all = imported.flat();
     expect(new Set(all.map((k) => k.session_id)).size).toBe(210);
@@ -84,15 +103,26 @@ describe('restoring the key backup in slices', () => {
     expect(decryptor.free).toHaveBeenCalled();
   });
 
+  it.each([
+    [10, 40, 5],
+    [5, 100, MIN_IMPORT_SLICE],
+    [10, 5, 15],
+    [40, 1, MAX_IMPORT_SLICE],
+    [10, 20, 10],
+  ])('a slice of %i keys that took %i ms is followed by one of %i', (size, took, next) => {
+    expect(nextImportSlice(size, took)).toBe(next);
+  });
+
   it('without a worker, decrypts on the main thread a few sessions per turn', async () => {
     const { client, crypto, decryptor, imported } = fakeEngine(backupBody(2, 15));
     const pause = vi.fn(async () => undefined);
-    const result = await restoreKeyBackupInSlices(client, crypto as never, { createWorkerDecryptor: async () => null, pause });
+    const result = await restoreKeyBackupInSlices(client, crypto as never, { createWorkerDecryptor: async () => null, pause, now: () => 0 });
     expect(result.imported).toBe(30);
     expect(decryptor.decryptSessions).toHaveBeenCalledTimes(30);
     expect(imported.flat().every((k) => typeof k.room_id === 'string')).toBe(true);
-    // A turn after every decrypt slice and every import slice.
-    expect(pause).toHaveBeenCalledTimes(Math.ceil(30 / MAIN_THREAD_DECRYPT_SLICE) + Math.ceil(30 / IMPORT_SLICE));
+    // A turn after every decrypt slice and every import slice (quick imports grow: 10, then 15, then the last 5).
+    expect(imported.map((s) => s.length)).toEqual([10, 15, 5]);
+    expect(pause).toHaveBeenCalledTimes(Math.ceil(30 / MAIN_THREAD_DECRYPT_SLICE) + imported.length);
   });
 
   it('a batch the worker fails on is decrypted on the main thread instead', async () => {
@@ -105,8 +135,9 @@ describe('restoring the key backup in slices', () => {
   it('a failed import slice is skipped and not counted; the rest goes on', async () => {
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const { client, crypto } = fakeEngine(backupBody(1, 60), { failImportAt: 1 });
-    const result = await restoreKeyBackupInSlices(client, crypto as never, { createWorkerDecryptor: async () => fakeWorker(), pause: async () => undefined });
-    expect(result).toEqual({ total: 60, imported: 60 - IMPORT_SLICE });
+    const result = await restoreKeyBackupInSlices(client, crypto as never, { createWorkerDecryptor: async () => fakeWorker(), pause: async () => undefined, now: () => 0 });
+    // Slices of 10, 15 (fails), 23 and the last 12.
+    expect(result).toEqual({ total: 60, imported: 60 - 15 });
   });
 
   it('a key that does not belong to the backup restores nothing', async () => {

@@ -11,8 +11,19 @@ import { encodeBase64 } from 'matrix-js-sdk/lib/base64';
 import type { BackedUpSession, BackupDecryptRequest, BackupDecryptResponse } from './backupDecryptProtocol';
 import { readServerKeyBackup } from './keyBackupRepair';
 
-/** Keys imported into the engine per slice. */
+/** Keys imported into the engine in the first slice; later slices follow how long the last one took. */
 export const IMPORT_SLICE = 10;
+export const MIN_IMPORT_SLICE = 4;
+export const MAX_IMPORT_SLICE = 50;
+/** What one slice should take; the engine's work after each storage read grows with the slice. */
+export const IMPORT_TARGET_MS = 25;
+
+/** The next slice's size: halved when the last one took long, grown when it was quick. */
+export function nextImportSlice(current: number, tookMs: number): number {
+  if (tookMs > IMPORT_TARGET_MS * 1.5) return Math.max(MIN_IMPORT_SLICE, Math.floor(current / 2));
+  if (tookMs < IMPORT_TARGET_MS / 2) return Math.min(MAX_IMPORT_SLICE, Math.ceil(current * 1.5));
+  return current;
+}
 /** Sessions handed to the worker per batch (imports start after the first batch). */
 export const DECRYPT_BATCH = 100;
 /** Sessions decrypted per slice when there is no worker. */
@@ -93,15 +104,39 @@ export function mainThreadDecryptor(decryptor: BackupDecryptor, pause: () => Pro
   };
 }
 
-/** A worker with the engine's backup key; null when workers are missing or it cannot start. */
-export async function workerDecryptor(key: Uint8Array): Promise<SessionDecryptor | null> {
+let prepared: Worker | null = null;
+
+function startWorker(): Worker | null {
   if (typeof Worker === 'undefined') return null;
-  let worker: Worker;
   try {
-    worker = new Worker(new URL('./backupDecrypt.worker.ts', import.meta.url), { type: 'module', name: 'veyra-backup-decrypt' });
+    const worker = new Worker(new URL('./backupDecrypt.worker.ts', import.meta.url), { type: 'module', name: 'veyra-backup-decrypt' });
+    worker.postMessage({ type: 'load' } satisfies BackupDecryptRequest);
+    return worker;
   } catch {
     return null;
   }
+}
+
+/**
+ * Starts the decryption worker ahead, so the engine's code is compiled while
+ * the entered key is checked. Returns the release for when no restore took it.
+ */
+export function prepareBackupDecryptWorker(): () => void {
+  if (!prepared) prepared = startWorker();
+  const mine = prepared;
+  return () => {
+    if (mine && prepared === mine) {
+      mine.terminate();
+      prepared = null;
+    }
+  };
+}
+
+/** A worker with the engine's backup key; null when workers are missing or it cannot start. */
+export async function workerDecryptor(key: Uint8Array): Promise<SessionDecryptor | null> {
+  const worker = prepared ?? startWorker();
+  prepared = null;
+  if (!worker) return null;
   const pending = new Map<number, { resolve: (keys: RoomKey[]) => void; reject: (error: Error) => void }>();
   let fail: (reason: string) => void = () => undefined;
   const ready = new Promise<boolean>((resolve) => {
@@ -158,6 +193,8 @@ export interface SlicedRestoreDeps {
   pause?: () => Promise<void>;
   /** Rooms whose keys are restored first. */
   firstRooms?: readonly string[];
+  /** The clock that times the import slices. */
+  now?: () => number;
 }
 
 /**
@@ -168,6 +205,7 @@ export interface SlicedRestoreDeps {
 export async function restoreKeyBackupInSlices(client: MatrixClient, crypto: CryptoApi, deps: SlicedRestoreDeps = {}): Promise<KeyBackupRestoreResult> {
   if (!canRestoreInSlices(crypto)) return crypto.restoreKeyBackup();
   const pause = deps.pause ?? yieldToMain;
+  const now = deps.now ?? (() => performance.now());
   const key = await crypto.getSessionBackupPrivateKey();
   if (!key) throw new Error('No backup decryption key on this device');
   const info: KeyBackupInfo | null = await readServerKeyBackup(client);
@@ -192,16 +230,20 @@ export async function restoreKeyBackupInSlices(client: MatrixClient, crypto: Cry
     decrypted.forEach((p) => p.catch(() => undefined));
 
     let imported = 0;
+    let size = IMPORT_SLICE;
     for (const batchKeys of decrypted) {
       const keys = await batchKeys;
-      for (let i = 0; i < keys.length; i += IMPORT_SLICE) {
-        const slice = keys.slice(i, i + IMPORT_SLICE);
+      for (let i = 0; i < keys.length; ) {
+        const slice = keys.slice(i, i + size);
+        i += slice.length;
+        const started = now();
         try {
           await crypto.importBackedUpRoomKeys(slice as never, version);
           imported += slice.length;
         } catch (error) {
           console.warn('[KeyBackup] Importing restored room keys failed:', error instanceof Error ? error.message : error);
         }
+        size = nextImportSlice(size, now() - started);
         await pause();
       }
     }

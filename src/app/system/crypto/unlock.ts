@@ -10,6 +10,7 @@ import { restoreSessionBackupAndDecrypt } from './keyBackupRestore';
 import { passphraseCandidates, passphraseParameters } from './passphrase';
 import { RecoveryError } from './recoveryErrors';
 import { decodeEnteredRecoveryKey } from './recoveryKey';
+import { prepareBackupDecryptWorker } from './slicedBackupRestore';
 import { storePrivateKey } from './secretStorageKeys';
 
 export type RecoveryMethod = 'key' | 'passphrase';
@@ -98,7 +99,12 @@ export async function applyRecoveryKey(client: MatrixClient, checked: CheckedRec
 export async function unlockWithRecovery(client: MatrixClient, text: string, method: RecoveryMethod): Promise<void> {
   if (text.trim() === '') throw new RecoveryError(method === 'key' ? 'empty_key' : 'empty_passphrase');
   if (!client.getCrypto()) throw new RecoveryError('no_crypto');
-  const key = await readDefaultSecretStorageKey(client);
-  const checked = await checkRecoveryInput(client, key, text, method);
-  await applyRecoveryKey(client, checked);
+  const release = prepareBackupDecryptWorker();
+  try {
+    const key = await readDefaultSecretStorageKey(client);
+    const checked = await checkRecoveryInput(client, key, text, method);
+    await applyRecoveryKey(client, checked);
+  } finally {
+    release();
+  }
 }
