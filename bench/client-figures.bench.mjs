@@ -206,6 +206,7 @@ try {
   const warm = [];
   const warmUsable = [];
   let afterLogin = null;
+  let reloadBytes = null;
   let heapList = 0;
   let heapRoom = 0;
   let pss = 0;
@@ -214,7 +215,7 @@ try {
 
   for (let run = 0; run < 3; run++) {
     const { context, page } = await newPage(browser, web.url);
-    const bytes = { script: 0, wasm: 0, other: 0 };
+    let bytes = { script: 0, wasm: 0, other: 0 };
     let counting = false;
     const cdp = await context.newCDPSession(page);
     await cdp.send('Network.enable');
@@ -235,11 +236,19 @@ try {
 
     if (run === 0) {
       for (let i = 0; i < RUNS; i++) {
+        if (i === 0) {
+          bytes = { script: 0, wasm: 0, other: 0 };
+          counting = true;
+        }
         await page.reload();
         await page.waitForFunction(() => window.__firstRoomAt !== undefined && window.__listUsableAt !== undefined, null, { timeout: 60_000 });
         warm.push(await page.evaluate(() => window.__firstRoomAt));
         warmUsable.push(await page.evaluate(() => window.__listUsableAt));
         await settled(page);
+        if (i === 0) {
+          counting = false;
+          reloadBytes = bytes;
+        }
       }
       heapList = await heapAfterGc(page);
       pss = await rendererPss(browser);
@@ -284,6 +293,7 @@ try {
   console.log(`client-figures heap growth with one room open: ${growth.toFixed(2)} MiB per 1,000 incoming messages (${INCOMING} messages, one in five elsewhere; goal ≤ 0.5 MiB)`);
   console.log(`client-figures renderer PSS, list settled: ${(pss / MiB).toFixed(0)} MiB (goal: below the peer's; it was 1.3× of it)`);
   console.log(`client-figures bytes after login: script ${kb(afterLogin.script)}, wasm ${kb(afterLogin.wasm)}, other ${kb(afterLogin.other)} as transferred (goal: script and wasm under the 2.6 MB gzip measured before)`);
+  console.log(`client-figures bytes fetched again on a reload: script ${kb(reloadBytes.script)}, wasm ${kb(reloadBytes.wasm)} (goal: none; hashed files are cached as immutable)`);
   console.log(`client-figures largest heap holders (self size, list settled): ${holders.map(([name, { size, count }]) => `${name} ${(size / MiB).toFixed(2)} MiB in ${count}`).join('; ')}`);
 } finally {
   await browser.close();
