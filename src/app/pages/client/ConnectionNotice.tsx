@@ -8,9 +8,9 @@ import './ConnectionNotice.css';
 export const CONNECTION_NOTICE_DELAY_MS = 1500;
 
 const TEXT_KEYS: Record<Exclude<ConnectionStatus, 'online'>, string> = {
-  offline: 'connection.offline',
-  'server-error': 'connection.server_error',
-  'rate-limited': 'connection.rate_limited',
+  offline: 'common.connection_offline',
+  'server-error': 'common.connection_server_error',
+  'rate-limited': 'common.connection_rate_limited',
 };
 
 /** Says, above the messenger, that the connection to the server is lost or failing, until the sync is back. */
@@ -36,7 +36,7 @@ export function ConnectionNotice({ client }: { client: MatrixClient }) {
           <span>{t(TEXT_KEYS[shown])}</span>
           {shown === 'offline' && (
             <button type="button" className="vy-connection-notice__retry" onClick={() => client.retryImmediately()}>
-              {t('connection.retry_now')}
+              {t('common.connection_retry_now')}
             </button>
           )}
         </div>

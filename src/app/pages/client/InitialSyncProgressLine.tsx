@@ -16,9 +16,9 @@ export function formatReceived(bytes: number): string {
 export function progressLine(p: InitialSyncProgress): { key: string; values: Record<string, string> } | null {
   if (p.phase === 'idle' || p.received < PROGRESS_SHOWN_FROM_BYTES) return null;
   const received = formatReceived(p.received);
-  if (p.phase === 'processing') return { key: 'startup.initial_sync_processing', values: { received } };
-  if (p.total) return { key: 'startup.initial_sync_receiving_of', values: { received, total: formatReceived(p.total) } };
-  return { key: 'startup.initial_sync_receiving', values: { received } };
+  if (p.phase === 'processing') return { key: 'common.initial_sync_processing', values: { received } };
+  if (p.total) return { key: 'common.initial_sync_receiving_of', values: { received, total: formatReceived(p.total) } };
+  return { key: 'common.initial_sync_receiving', values: { received } };
 }
 
 /** How far the first sync of a large account is, under the splash's message. */

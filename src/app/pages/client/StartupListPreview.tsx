@@ -44,7 +44,7 @@ export function StartupListPreview({ section, rows, corner, children }: { sectio
       <div className="vy-startup-preview__main">
         {corner && <div className="vy-startup-preview__corner">{corner}</div>}
         <p className="vy-startup-preview__status" role="status">
-          <Spinner size="sm" /> {t('startup.connecting')}
+          <Spinner size="sm" /> {t('common.connecting')}
         </p>
         {children}
       </div>

@@ -27,9 +27,9 @@ describe('initial sync progress', () => {
   it.each([
     ['nothing yet', { phase: 'idle', received: 0, total: null }, null],
     ['a small account', { phase: 'downloading', received: 100_000, total: null }, null],
-    ['receiving, size unknown', { phase: 'downloading', received: 3 * 1024 * 1024, total: null }, { key: 'startup.initial_sync_receiving', values: { received: '3.0 MB' } }],
-    ['receiving, size known', { phase: 'downloading', received: 600 * 1024, total: 20 * 1024 * 1024 }, { key: 'startup.initial_sync_receiving_of', values: { received: '600 KB', total: '20.0 MB' } }],
-    ['taking it in', { phase: 'processing', received: 25 * 1024 * 1024, total: null }, { key: 'startup.initial_sync_processing', values: { received: '25.0 MB' } }],
+    ['receiving, size unknown', { phase: 'downloading', received: 3 * 1024 * 1024, total: null }, { key: 'common.initial_sync_receiving', values: { received: '3.0 MB' } }],
+    ['receiving, size known', { phase: 'downloading', received: 600 * 1024, total: 20 * 1024 * 1024 }, { key: 'common.initial_sync_receiving_of', values: { received: '600 KB', total: '20.0 MB' } }],
+    ['taking it in', { phase: 'processing', received: 25 * 1024 * 1024, total: null }, { key: 'common.initial_sync_processing', values: { received: '25.0 MB' } }],
   ] as const)('progress line: %s', (_name, state, expected) => {
     expect(progressLine(state)).toEqual(expected);
   });
