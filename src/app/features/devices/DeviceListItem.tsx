@@ -22,7 +22,7 @@ export interface DeviceListItemProps {
 export function DeviceListItem({ device, verified, selected, verifyBusy, onToggle, onVerify, onLogout, onRename, now }: DeviceListItemProps) {
   const { t, language } = useTranslation();
   const [renaming, setRenaming] = useState(false);
-  const name = device.display_name ?? t('devices.unknown_device');
+  const name = device.display_name ?? t('security.devices_unknown_device');
   const seen = lastSeenText(device.last_seen_ts, now, language);
   const checkId = `vy-device-${device.device_id}`;
   return (
@@ -45,15 +45,15 @@ export function DeviceListItem({ device, verified, selected, verifyBusy, onToggl
         ) : (
           <span className="vy-device__name">
             {name}
-            {!verified && <span className="vy-device__tag vy-device__tag--warning">{t('devices.unverified')}</span>}
+            {!verified && <span className="vy-device__tag vy-device__tag--warning">{t('security.devices_unverified')}</span>}
           </span>
         )}
-        <span className="vy-device__meta">{t('devices.last_seen', { time: t(seen.key, seen.values) })}</span>
+        <span className="vy-device__meta">{t('security.devices_last_seen', { time: t(seen.key, seen.values) })}</span>
       </span>
       <span className="vy-device__actions">
-        {!renaming && <IconButton icon={Pencil} size="sm" label={t('devices.rename')} onClick={() => setRenaming(true)} />}
-        {!verified && <IconButton icon={ShieldCheck} size="sm" label={t('devices.verify_device')} disabled={verifyBusy} onClick={onVerify} />}
-        <IconButton icon={LogOut} size="sm" variant="ghost" label={t('devices.log_out_device')} onClick={onLogout} />
+        {!renaming && <IconButton icon={Pencil} size="sm" label={t('security.devices_rename')} onClick={() => setRenaming(true)} />}
+        {!verified && <IconButton icon={ShieldCheck} size="sm" label={t('security.devices_verify_device')} disabled={verifyBusy} onClick={onVerify} />}
+        <IconButton icon={LogOut} size="sm" variant="ghost" label={t('security.devices_log_out_device')} onClick={onLogout} />
       </span>
     </li>
   );

@@ -31,14 +31,14 @@ export function DeviceNameEditor({ name, onSave, onDone }: DeviceNameEditorProps
       await onSave(next);
       onDone();
     } catch (err) {
-      setError(toFriendlyErrorMessage(err, t('devices.rename_failed')));
+      setError(toFriendlyErrorMessage(err, t('security.devices_rename_failed')));
       setBusy(false);
     }
   };
   return (
     <form className="vy-device__rename" onSubmit={(e) => void submit(e)} onClick={(e) => e.stopPropagation()} noValidate>
       <TextField
-        label={t('devices.device_name')}
+        label={t('security.devices_device_name')}
         hideLabel
         value={value}
         maxLength={MAX_DEVICE_NAME_LENGTH}
@@ -55,7 +55,7 @@ export function DeviceNameEditor({ name, onSave, onDone }: DeviceNameEditorProps
         error={error ?? undefined}
       />
       <Button type="submit" size="sm" loading={busy} disabled={next === ''}>
-        {t('devices.save')}
+        {t('security.devices_save')}
       </Button>
       <Button size="sm" variant="ghost" onClick={onDone} disabled={busy}>
         {t('common.cancel')}

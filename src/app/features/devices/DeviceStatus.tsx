@@ -14,7 +14,7 @@ export function DeviceStatus({ client, onOpen = openDevicesPage }: { client: Mat
     <IconButton
       icon={isDeviceVerified ? MonitorCheck : MonitorX}
       size="sm"
-      label={t('devices.device_verification')}
+      label={t('security.devices_device_verification')}
       className={cx('vy-device-status', isDeviceVerified ? 'vy-device-status--verified' : 'vy-device-status--unverified')}
       data-verified={isDeviceVerified}
       data-testid="device-status"

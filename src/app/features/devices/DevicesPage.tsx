@@ -112,7 +112,7 @@ export function DevicesPage({ client, onClose }: DevicesPageProps) {
     <section className="vy-devices" aria-labelledby="vy-devices-title" data-testid="devices-page">
       <header className="vy-devices__header">
         <h2 id="vy-devices-title" className="vy-devices__title">
-          {t('devices.page_title')}
+          {t('security.devices_page_title')}
         </h2>
         {onClose && <IconButton icon={X} label={t('common.close')} onClick={onClose} />}
       </header>
@@ -131,7 +131,7 @@ export function DevicesPage({ client, onClose }: DevicesPageProps) {
 
           <section className="vy-devices__section" aria-labelledby="vy-devices-current">
             <h3 id="vy-devices-current" className="vy-devices__heading">
-              {t('devices.current_device')}
+              {t('security.devices_current_device')}
             </h3>
             <div className="vy-device vy-device--current" data-testid="current-device">
               <span className={cx('vy-device__icon', thisStatus === 'verified' ? 'vy-device__icon--verified' : 'vy-device__icon--unverified')}>
@@ -142,15 +142,15 @@ export function DevicesPage({ client, onClose }: DevicesPageProps) {
                   <DeviceNameEditor name={current.display_name ?? ''} onSave={(name) => rename(current.device_id, name)} onDone={() => setRenamingCurrent(false)} />
                 ) : (
                   <span className="vy-device__name">
-                    {current?.display_name ?? t('devices.unknown_device')}
-                    <span className="vy-device__tag">{t('devices.this_device')}</span>
+                    {current?.display_name ?? t('security.devices_unknown_device')}
+                    <span className="vy-device__tag">{t('security.devices_this_device')}</span>
                   </span>
                 )}
                 <span className="vy-device__meta">{currentId}</span>
               </span>
               {current && !renamingCurrent && (
                 <span className="vy-device__actions">
-                  <IconButton icon={Pencil} size="sm" label={t('devices.rename')} onClick={() => setRenamingCurrent(true)} />
+                  <IconButton icon={Pencil} size="sm" label={t('security.devices_rename')} onClick={() => setRenamingCurrent(true)} />
                 </span>
               )}
             </div>
@@ -162,22 +162,22 @@ export function DevicesPage({ client, onClose }: DevicesPageProps) {
                 <button type="button" className="vy-devices__toggle" aria-expanded={open} aria-controls="vy-devices-other-list" onClick={() => setOthersOpen(!open)}>
                   <Icon icon={ChevronDown} size={16} className={cx('vy-devices__chevron', !open && 'vy-devices__chevron--closed')} />
                   <span id="vy-devices-others" className="vy-devices__heading">
-                    {t('devices.other_devices', { count: others.length })}
+                    {t('security.devices_other_devices', { count: others.length })}
                   </span>
                 </button>
                 <span className="vy-devices__bulk">
                   {selectedIds.length > 0 ? (
                     <>
                       <Button size="sm" variant="ghost" onClick={() => setSelected(new Set())}>
-                        {t('devices.deselect')}
+                        {t('security.devices_deselect')}
                       </Button>
                       <Button size="sm" variant="danger" onClick={() => setLogout({ deviceIds: selectedIds, selected: true })}>
-                        {t('devices.log_out_count', { count: selectedIds.length })}
+                        {t('security.devices_log_out_count', { count: selectedIds.length })}
                       </Button>
                     </>
                   ) : (
                     <Button size="sm" variant="ghost" onClick={() => setSelected(selectAllOthers(others, currentId))}>
-                      {t('devices.select_all')}
+                      {t('security.devices_select_all')}
                     </Button>
                   )}
                 </span>
@@ -206,10 +206,10 @@ export function DevicesPage({ client, onClose }: DevicesPageProps) {
 
           <aside className="vy-devices__info">
             <p>
-              <strong>{t('devices.info_recovery_key')}</strong> {t('devices.info_is_code')} <code>{SAMPLE_RECOVERY_KEY}</code>
+              <strong>{t('security.devices_info_recovery_key')}</strong> {t('security.devices_info_is_code')} <code>{SAMPLE_RECOVERY_KEY}</code>
             </p>
             <p>
-              <strong>{t('devices.info_passphrase')}</strong> {t('devices.info_passphrase_text')}
+              <strong>{t('security.devices_info_passphrase')}</strong> {t('security.devices_info_passphrase_text')}
             </p>
           </aside>
         </div>

@@ -61,19 +61,19 @@ export function LogoutDeviceDialog({ client, target, onClose, onLoggedOut }: Log
       } else {
         console.warn('[Devices] Logging out failed:', err);
       }
-      if (failure.message === 'incorrect_password') setError(t('devices.incorrect_password'));
-      else if (failure.message === 'other') setError(toFriendlyErrorMessage(err, t('devices.logout_failed')));
+      if (failure.message === 'incorrect_password') setError(t('security.devices_incorrect_password'));
+      else if (failure.message === 'other') setError(toFriendlyErrorMessage(err, t('security.devices_logout_failed')));
     } finally {
       setBusy(false);
     }
   };
 
-  const title = target.selected ? t('devices.logout_title_count', { count }) : t('devices.logout_title');
+  const title = target.selected ? t('security.devices_logout_title_count', { count }) : t('security.devices_logout_title');
   const message = needsAuth
-    ? t('devices.logout_need_auth')
+    ? t('security.devices_logout_need_auth')
     : target.selected
-      ? t('devices.logout_confirm_selected', { count })
-      : t('devices.logout_confirm', { name: target.name ?? t('devices.unknown_device') });
+      ? t('security.devices_logout_confirm_selected', { count })
+      : t('security.devices_logout_confirm', { name: target.name ?? t('security.devices_unknown_device') });
   return (
     <Dialog
       open
@@ -87,14 +87,14 @@ export function LogoutDeviceDialog({ client, target, onClose, onLoggedOut }: Log
             {t('common.cancel')}
           </Button>
           <Button variant="danger" onClick={() => void confirm()} loading={busy} disabled={needsAuth && password.trim() === ''}>
-            {t('devices.log_out')}
+            {t('security.devices_log_out')}
           </Button>
         </>
       }
     >
       {needsAuth && (
         <TextField
-          label={t('devices.password')}
+          label={t('security.devices_password')}
           type="password"
           autoComplete="current-password"
           value={password}

@@ -36,10 +36,10 @@ export function SecurityStatusSection({ client, status, secretStorageExists, onS
 
   const verified = status === 'verified';
   const description = verified
-    ? t('devices.verified_desc')
+    ? t('security.devices_verified_desc')
     : secretStorageExists
-      ? t('devices.unverified_desc_key')
-      : t('devices.unverified_desc_setup');
+      ? t('security.devices_unverified_desc_key')
+      : t('security.devices_unverified_desc_setup');
 
   const submit = async (e: FormEvent) => {
     e.preventDefault();
@@ -53,7 +53,7 @@ export function SecurityStatusSection({ client, status, secretStorageExists, onS
       timer.current = setTimeout(reload, VERIFIED_RELOAD_DELAY_MS);
     } catch (err) {
       console.warn('[Devices] Verifying this device failed:', err instanceof Error ? err.name : 'unknown');
-      setError(recoveryErrorText(err, t('devices.verification_failed'), { no_passphrase: t('devices.no_passphrase') }));
+      setError(recoveryErrorText(err, t('security.devices_verification_failed'), { no_passphrase: t('security.devices_no_passphrase') }));
     } finally {
       setBusy(false);
     }
@@ -62,24 +62,24 @@ export function SecurityStatusSection({ client, status, secretStorageExists, onS
   return (
     <section className="vy-devices__section" aria-labelledby="vy-devices-status">
       <h3 id="vy-devices-status" className="vy-devices__heading">
-        {t('devices.security_status')}
+        {t('security.devices_security_status')}
       </h3>
       <div className={cx('vy-devices__status', verified ? 'vy-devices__status--verified' : 'vy-devices__status--unverified')} data-testid="device-security-status">
         <Icon icon={verified ? ShieldCheck : ShieldAlert} size={22} />
         <span className="vy-devices__status-text">
-          <span className="vy-devices__status-title">{verified ? t('devices.device_verified') : t('devices.device_not_verified')}</span>
+          <span className="vy-devices__status-title">{verified ? t('security.devices_device_verified') : t('security.devices_device_not_verified')}</span>
           <span className="vy-devices__status-desc">{description}</span>
         </span>
         {!verified && status !== 'unknown' && !inputShown && (
           <Button size="sm" onClick={() => (secretStorageExists ? setInputShown(true) : onSetup())}>
-            {secretStorageExists ? t('devices.verify') : t('devices.setup')}
+            {secretStorageExists ? t('security.devices_verify') : t('security.devices_setup')}
           </Button>
         )}
       </div>
       {inputShown && (!verified || success) && (
         <form className="vy-devices__recovery" onSubmit={(e) => void submit(e)} noValidate data-testid="device-recovery-input">
           <SegmentedControl
-            legend={t('devices.recovery_method')}
+            legend={t('security.devices_recovery_method')}
             hideLegend
             value={method}
             disabled={busy}
@@ -90,18 +90,18 @@ export function SecurityStatusSection({ client, status, secretStorageExists, onS
               setReveal(false);
             }}
             options={[
-              { value: 'key', label: t('devices.tab_key') },
-              { value: 'passphrase', label: t('devices.tab_passphrase') },
+              { value: 'key', label: t('security.devices_tab_key') },
+              { value: 'passphrase', label: t('security.devices_tab_passphrase') },
             ]}
           />
           <TextField
             key={method}
-            label={method === 'key' ? t('devices.tab_key') : t('devices.tab_passphrase')}
+            label={method === 'key' ? t('security.devices_tab_key') : t('security.devices_tab_passphrase')}
             hideLabel
             type={reveal ? 'text' : 'password'}
             autoComplete="off"
             spellCheck={false}
-            placeholder={method === 'key' ? SAMPLE_RECOVERY_KEY : t('devices.passphrase_placeholder')}
+            placeholder={method === 'key' ? SAMPLE_RECOVERY_KEY : t('security.devices_passphrase_placeholder')}
             value={text}
             readOnly={busy}
             onChange={(e) => setText(e.target.value)}
@@ -119,12 +119,12 @@ export function SecurityStatusSection({ client, status, secretStorageExists, onS
           />
           {success && (
             <Text as="p" tone="success" role="status">
-              {t('devices.verified_reloading')}
+              {t('security.devices_verified_reloading')}
             </Text>
           )}
           <div className="vy-devices__recovery-actions">
             <Button type="submit" loading={busy} disabled={text.trim() === '' || success}>
-              {busy ? t('devices.verifying') : t('devices.verify')}
+              {busy ? t('security.devices_verifying') : t('security.devices_verify')}
             </Button>
           </div>
         </form>

@@ -46,9 +46,9 @@ describe('device list', () => {
 
   it('says when a device was last seen', () => {
     const now = new Date(2026, 11, 15, 18, 30);
-    expect(lastSeenText(undefined, now, 'en')).toEqual({ key: 'devices.unknown' });
-    expect(lastSeenText(new Date(2026, 11, 15, 9, 5).getTime(), now, 'en')).toEqual({ key: 'devices.today', values: { time: '09:05' } });
-    expect(lastSeenText(new Date(2026, 11, 14, 23, 59).getTime(), now, 'en')).toEqual({ key: 'devices.date_time', values: { date: 'Dec 14', time: '23:59' } });
+    expect(lastSeenText(undefined, now, 'en')).toEqual({ key: 'security.devices_unknown' });
+    expect(lastSeenText(new Date(2026, 11, 15, 9, 5).getTime(), now, 'en')).toEqual({ key: 'security.devices_today', values: { time: '09:05' } });
+    expect(lastSeenText(new Date(2026, 11, 14, 23, 59).getTime(), now, 'en')).toEqual({ key: 'security.devices_date_time', values: { date: 'Dec 14', time: '23:59' } });
   });
 
   it('takes only well-formed entries from the server', () => {

@@ -82,14 +82,14 @@ const twoDigits = (n: number) => String(n).padStart(2, '0');
 
 /** "Unknown", "Today 09:05", or the short month and day with the time. */
 export function lastSeenText(ts: number | undefined, now: Date, language: string): TextRef {
-  if (ts === undefined) return { key: 'devices.unknown' };
+  if (ts === undefined) return { key: 'security.devices_unknown' };
   const seen = new Date(ts);
   const time = `${twoDigits(seen.getHours())}:${twoDigits(seen.getMinutes())}`;
   if (seen.getFullYear() === now.getFullYear() && seen.getMonth() === now.getMonth() && seen.getDate() === now.getDate()) {
-    return { key: 'devices.today', values: { time } };
+    return { key: 'security.devices_today', values: { time } };
   }
   const day = new Intl.DateTimeFormat(language, { month: 'short', day: 'numeric' }).format(seen);
-  return { key: 'devices.date_time', values: { date: day, time } };
+  return { key: 'security.devices_date_time', values: { date: day, time } };
 }
 
 /** The password stage's dictionary, only when authentication is needed and a password was typed. */

@@ -181,7 +181,7 @@ export function DeviceVerificationModal({ request, onExit }: { request: Verifica
   let body: ReactNode = null;
   if (phase === VerificationPhase.Requested) {
     body = request.initiatedByMe ? (
-      <Waiting text={t('verification.waiting_other')} detail={t('verification.accept_on_other')} />
+      <Waiting text={t('verification.waiting_for_other_device')} detail={t('verification.accept_on_other_device')} />
     ) : (
       <StateCard icon={ShieldQuestion} tone="accent" title={t('verification.request_received')}>
         <Button onClick={accept} loading={accepting} data-autofocus>
