@@ -11,6 +11,11 @@
 //   - the heap's growth per 1,000 incoming messages with one room open;
 //   - the five largest holders of the heap (by constructor, from a heap snapshot).
 // Prints one figure per line with its goal.
+// FIGURES_ONLY=start runs only the start-up figures (cold, slow and warm);
+// FIGURES_TRACE=1 also prints the requests and long tasks of the last cold,
+// slow and warm start (in ms after "Sign In", or after the reload), to see
+// which waits for which, and keeps the last warm start's CPU profile in
+// .cache/bench/warm-start.cpuprofile.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -26,6 +31,8 @@ const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable
 const GROUPS = 200;
 const BIG_ROOM_MESSAGES = 1000;
 const RUNS = 5;
+const START_ONLY = process.env.FIGURES_ONLY === 'start';
+const TRACE = process.env.FIGURES_TRACE === '1';
 const INCOMING = 2000;
 const SEED_FORMAT = 1;
 const hsDir = join(root, '.cache/bench/figures-hs');
@@ -175,6 +182,7 @@ async function topHolders(page) {
 async function newPage(browser, webUrl) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: 'block', baseURL: webUrl });
   await context.addInitScript(markers);
+  if (TRACE) await context.addInitScript(longTasks);
   return { context, page: await context.newPage() };
 }
 
@@ -184,8 +192,47 @@ async function signInThroughScreen(page, user) {
   await page.getByLabel('Username or Email').fill(user.username);
   await page.getByLabel('Password', { exact: true }).fill(user.password);
   await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.waitForFunction(() => window.__firstRoomAt !== undefined, null, { timeout: 120_000 });
+  await page.waitForFunction(() => window.__firstRoomAt !== undefined, null, { timeout: 120_000 }).catch(async (error) => {
+    // What the page showed instead, for whoever reads the failure.
+    await page.screenshot({ path: join(root, '.cache/bench/client-figures-failure.png') }).catch(() => undefined);
+    throw error;
+  });
   return page.evaluate(() => window.__firstRoomAt - window.__signInAt);
+}
+
+/** Long tasks of the page, kept for the trace. */
+const longTasks = () => {
+  performance.setResourceTimingBufferSize(5000);
+  window.__longTasks = [];
+  new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((e) => ({ start: e.startTime, duration: e.duration })))).observe({ type: 'longtask', buffered: true });
+};
+
+/**
+ * In ms after "Sign In" (after the navigation's start for a reload): the
+ * page's requests (start → first byte → end; the homeserver's by path), its
+ * long tasks, and when the first room name appeared.
+ */
+async function startTrace(page) {
+  const { zero, firstRoomAt, listUsableAt, entries, tasks } = await page.evaluate(() => ({
+    zero: window.__signInAt ?? 0,
+    firstRoomAt: window.__firstRoomAt,
+    listUsableAt: window.__listUsableAt,
+    entries: performance.getEntriesByType('resource').map((e) => ({ name: e.name, start: e.startTime, first: e.responseStart, end: e.responseEnd })),
+    tasks: window.__longTasks ?? [],
+  }));
+  const line = (at, text) => ({ at, text: `  +${String(Math.round(at - zero)).padStart(5)} ${text}` });
+  const label = (name) => {
+    const url = new URL(name);
+    return url.pathname.startsWith('/_matrix/') ? url.pathname : url.pathname.split('/').pop();
+  };
+  return [
+    ...entries.filter((e) => e.start >= zero).map((e) => line(e.start, `${label(e.name)} (first byte +${Math.round(e.first - e.start)}, end +${Math.round(e.end - e.start)} ms)`)),
+    ...tasks.filter((t) => t.start >= zero).map((t) => line(t.start, `long task ${Math.round(t.duration)} ms`)),
+    line(firstRoomAt, 'first room name'),
+    ...(listUsableAt !== undefined ? [line(listUsableAt, "the messenger's own list")] : []),
+  ]
+    .sort((a, b) => a.at - b.at)
+    .map((l) => l.text);
 }
 
 const settled = (page) =>
@@ -205,6 +252,7 @@ try {
   const slow = [];
   const warm = [];
   const warmUsable = [];
+  const traces = {};
   let afterLogin = null;
   let reloadBytes = null;
   let heapList = 0;
@@ -230,11 +278,33 @@ try {
     await page.getByRole('button', { name: 'Sign In' }).waitFor();
     counting = true;
     cold.push(await signInThroughScreen(page, user));
+    if (TRACE) traces.cold = await startTrace(page);
     await settled(page);
     counting = false;
     if (run === 0) afterLogin = bytes;
 
-    if (run === 0) {
+    if (run === 0 && START_ONLY) {
+      for (let i = 0; i < RUNS; i++) {
+        // The last reload's CPU profile, for a look at where a warm start spends its time.
+        const profiler = TRACE && i === RUNS - 1 ? await context.newCDPSession(page) : null;
+        if (profiler) {
+          await profiler.send('Profiler.enable');
+          await profiler.send('Profiler.setSamplingInterval', { interval: 200 });
+          await profiler.send('Profiler.start');
+        }
+        await page.reload();
+        await page.waitForFunction(() => window.__firstRoomAt !== undefined && window.__listUsableAt !== undefined, null, { timeout: 60_000 });
+        warm.push(await page.evaluate(() => window.__firstRoomAt));
+        warmUsable.push(await page.evaluate(() => window.__listUsableAt));
+        if (TRACE) traces.warm = await startTrace(page);
+        if (profiler) {
+          const { profile } = await profiler.send('Profiler.stop');
+          writeFileSync(join(root, '.cache/bench/warm-start.cpuprofile'), JSON.stringify(profile));
+          await profiler.detach();
+        }
+        await settled(page);
+      }
+    } else if (run === 0) {
       for (let i = 0; i < RUNS; i++) {
         if (i === 0) {
           bytes = { script: 0, wasm: 0, other: 0 };
@@ -279,6 +349,7 @@ try {
   for (let run = 0; run < 3; run++) {
     const { context, page } = await newPage(browser, web.url);
     slow.push(await signInThroughScreen(page, user));
+    if (TRACE) traces.slow = await startTrace(page);
     await context.close();
   }
   proxy.clearFault();
@@ -288,13 +359,16 @@ try {
   console.log(`client-figures warm start, stored session to the messenger's own list (rows can be chosen): ${spread(warmUsable)} (goal: before the crypto engine and the first sync finish)`);
   console.log(`client-figures cold login, Sign In to first room name (${GROUPS} groups): ${spread(cold)} (goal: ahead of the peer's, same time as before ≈ 0.98× of it)`);
   console.log(`client-figures cold login with 300 ms added each way: ${spread(slow)} (goal ≤ 3000 ms)`);
-  console.log(`client-figures JS heap after GC, list settled: ${(heapList / MiB).toFixed(1)} MiB (goal ≤ 5 MiB; first milestone ≤ 8 MiB)`);
-  console.log(`client-figures JS heap after GC, ${BIG_ROOM_MESSAGES}-message room open: ${(heapRoom / MiB).toFixed(1)} MiB (goal ≤ 6 MiB; first milestone ≤ 10 MiB)`);
-  console.log(`client-figures heap growth with one room open: ${growth.toFixed(2)} MiB per 1,000 incoming messages (${INCOMING} messages, one in five elsewhere; goal ≤ 0.5 MiB)`);
-  console.log(`client-figures renderer PSS, list settled: ${(pss / MiB).toFixed(0)} MiB (goal: below the peer's; it was 1.3× of it)`);
-  console.log(`client-figures bytes after login: script ${kb(afterLogin.script)}, wasm ${kb(afterLogin.wasm)}, other ${kb(afterLogin.other)} as transferred (goal: script and wasm under the 2.6 MB gzip measured before)`);
-  console.log(`client-figures bytes fetched again on a reload: script ${kb(reloadBytes.script)}, wasm ${kb(reloadBytes.wasm)} (goal: none; hashed files are cached as immutable)`);
-  console.log(`client-figures largest heap holders (self size, list settled): ${holders.map(([name, { size, count }]) => `${name} ${(size / MiB).toFixed(2)} MiB in ${count}`).join('; ')}`);
+  if (TRACE) for (const [name, lines] of Object.entries(traces)) console.log(`client-figures trace of the last ${name} start:\n${lines.join('\n')}`);
+  if (!START_ONLY) {
+    console.log(`client-figures JS heap after GC, list settled: ${(heapList / MiB).toFixed(1)} MiB (goal ≤ 5 MiB; first milestone ≤ 8 MiB)`);
+    console.log(`client-figures JS heap after GC, ${BIG_ROOM_MESSAGES}-message room open: ${(heapRoom / MiB).toFixed(1)} MiB (goal ≤ 6 MiB; first milestone ≤ 10 MiB)`);
+    console.log(`client-figures heap growth with one room open: ${growth.toFixed(2)} MiB per 1,000 incoming messages (${INCOMING} messages, one in five elsewhere; goal ≤ 0.5 MiB)`);
+    console.log(`client-figures renderer PSS, list settled: ${(pss / MiB).toFixed(0)} MiB (goal: below the peer's; it was 1.3× of it)`);
+    console.log(`client-figures bytes after login: script ${kb(afterLogin.script)}, wasm ${kb(afterLogin.wasm)}, other ${kb(afterLogin.other)} as transferred (goal: script and wasm under the 2.6 MB gzip measured before)`);
+    console.log(`client-figures bytes fetched again on a reload: script ${kb(reloadBytes.script)}, wasm ${kb(reloadBytes.wasm)} (goal: none; hashed files are cached as immutable)`);
+    console.log(`client-figures largest heap holders (self size, list settled): ${holders.map(([name, { size, count }]) => `${name} ${(size / MiB).toFixed(2)} MiB in ${count}`).join('; ')}`);
+  }
 } finally {
   await browser.close();
   await web.close();
