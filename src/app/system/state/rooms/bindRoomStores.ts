@@ -9,6 +9,10 @@ import { navigationStore } from '../navigation/navigationStore';
 import { bindTimelineTrimming } from './timelineTrim';
 import { bindListPreviewSaving } from './listPreview';
 import { isTeardownStarted } from '../../client/lifecycle/logout';
+import { installEventLinks } from './eventLinks';
+
+// Before any client maps a message: every message then keeps one small record of where its events go.
+installEventLinks();
 
 /**
  * Binds the page's shared room stores (id lists, chat lists, unread store and
