@@ -12,6 +12,7 @@
 //   - the five largest holders of the heap (by constructor, from a heap snapshot).
 // Prints one figure per line with its goal.
 // FIGURES_ONLY=start runs only the start-up figures (cold, slow and warm);
+// FIGURES_ONLY=heap signs in once and runs only the heap figures;
 // FIGURES_TRACE=1 also prints the requests and long tasks of the last cold,
 // slow and warm start (in ms after "Sign In", or after the reload), to see
 // which waits for which, and keeps the last warm start's CPU profile in
@@ -32,6 +33,7 @@ const GROUPS = 200;
 const BIG_ROOM_MESSAGES = 1000;
 const RUNS = 5;
 const START_ONLY = process.env.FIGURES_ONLY === 'start';
+const HEAP_ONLY = process.env.FIGURES_ONLY === 'heap';
 const TRACE = process.env.FIGURES_TRACE === '1';
 const INCOMING = 2000;
 const SEED_FORMAT = 1;
@@ -260,8 +262,9 @@ try {
   let pss = 0;
   let holders = [];
   let growth = null;
+  let growthWarm = null;
 
-  for (let run = 0; run < 3; run++) {
+  for (let run = 0; run < (HEAP_ONLY ? 1 : 3); run++) {
     const { context, page } = await newPage(browser, web.url);
     let bytes = { script: 0, wasm: 0, other: 0 };
     let counting = false;
@@ -331,22 +334,29 @@ try {
       heapRoom = await heapAfterGc(page);
 
       // A client left running: incoming messages, one in five in another room.
+      // The first batch also holds what the engine compiles for code that
+      // turns hot (about 2 MiB, once); the second shows what stays per message.
+      const incoming = async (batch) => {
+        await pool(INCOMING, 2, async (i) => {
+          const roomId = i % 5 === 4 ? groups[i % groups.length] : bigRoom;
+          await api(hs.url, peer.accessToken, 'PUT', `/rooms/${encodeURIComponent(roomId)}/send/m.room.message/in${Date.now()}-${batch}-${i}`, { msgtype: 'm.text', body: `incoming ${batch}-${i}` });
+        });
+        await page.waitForFunction((n) => (window.__veyraClient?.getRoom?.(n.room)?.getLiveTimeline().getEvents().some((e) => e.getContent().body === n.last)) ?? false, { room: bigRoom, last: `incoming ${batch}-${INCOMING - 2}` }, { timeout: 120_000 }).catch(() => undefined);
+        await page.waitForTimeout(3000);
+      };
       const before = await heapAfterGc(page);
-      await pool(INCOMING, 2, async (i) => {
-        const roomId = i % 5 === 4 ? groups[i % groups.length] : bigRoom;
-        await api(hs.url, peer.accessToken, 'PUT', `/rooms/${encodeURIComponent(roomId)}/send/m.room.message/in${Date.now()}-${i}`, { msgtype: 'm.text', body: `incoming ${i}` });
-      });
-      await page.waitForFunction((n) => (window.__veyraClient?.getRoom?.(n.room)?.getLiveTimeline().getEvents().some((e) => e.getContent().body === n.last)) ?? false, { room: bigRoom, last: `incoming ${INCOMING - 2}` }, { timeout: 120_000 }).catch(() => undefined);
-      await page.waitForTimeout(3000);
+      await incoming(0);
       const after = await heapAfterGc(page);
       growth = ((after - before) / MiB) * (1000 / INCOMING);
+      await incoming(1);
+      growthWarm = ((await heapAfterGc(page) - after) / MiB) * (1000 / INCOMING);
     }
     await context.close();
   }
 
   // 300 ms each way.
   proxy.setFault({ mode: 'latency', ms: 300 });
-  for (let run = 0; run < 3; run++) {
+  for (let run = 0; run < (HEAP_ONLY ? 0 : 3); run++) {
     const { context, page } = await newPage(browser, web.url);
     slow.push(await signInThroughScreen(page, user));
     if (TRACE) traces.slow = await startTrace(page);
@@ -358,12 +368,13 @@ try {
   console.log(`client-figures warm start, stored session to first room name (${GROUPS} groups): ${spread(warm)} (goal ≤ 300 ms)`);
   console.log(`client-figures warm start, stored session to the messenger's own list (rows can be chosen): ${spread(warmUsable)} (goal: before the crypto engine and the first sync finish)`);
   console.log(`client-figures cold login, Sign In to first room name (${GROUPS} groups): ${spread(cold)} (goal: ahead of the peer's, same time as before ≈ 0.98× of it)`);
-  console.log(`client-figures cold login with 300 ms added each way: ${spread(slow)} (goal ≤ 3000 ms)`);
+  if (!HEAP_ONLY) console.log(`client-figures cold login with 300 ms added each way: ${spread(slow)} (goal ≤ 3000 ms)`);
   if (TRACE) for (const [name, lines] of Object.entries(traces)) console.log(`client-figures trace of the last ${name} start:\n${lines.join('\n')}`);
   if (!START_ONLY) {
     console.log(`client-figures JS heap after GC, list settled: ${(heapList / MiB).toFixed(1)} MiB (goal ≤ 5 MiB; first milestone ≤ 8 MiB)`);
     console.log(`client-figures JS heap after GC, ${BIG_ROOM_MESSAGES}-message room open: ${(heapRoom / MiB).toFixed(1)} MiB (goal ≤ 6 MiB; first milestone ≤ 10 MiB)`);
-    console.log(`client-figures heap growth with one room open: ${growth.toFixed(2)} MiB per 1,000 incoming messages (${INCOMING} messages, one in five elsewhere; goal ≤ 0.5 MiB)`);
+    console.log(`client-figures heap growth with one room open: ${growth.toFixed(2)} MiB per 1,000 incoming messages (${INCOMING} messages, one in five elsewhere, right after opening: with the engine's compiled code; goal ≤ 0.5 MiB)`);
+    console.log(`client-figures heap growth with one room open, the next ${INCOMING} messages: ${growthWarm.toFixed(2)} MiB per 1,000 (what stays per message; goal ≤ 0.5 MiB)`);
     console.log(`client-figures renderer PSS, list settled: ${(pss / MiB).toFixed(0)} MiB (goal: below the peer's; it was 1.3× of it)`);
     console.log(`client-figures bytes after login: script ${kb(afterLogin.script)}, wasm ${kb(afterLogin.wasm)}, other ${kb(afterLogin.other)} as transferred (goal: script and wasm under the 2.6 MB gzip measured before)`);
     console.log(`client-figures bytes fetched again on a reload: script ${kb(reloadBytes.script)}, wasm ${kb(reloadBytes.wasm)} (goal: none; hashed files are cached as immutable)`);
