@@ -3,7 +3,7 @@ import { ThreadEvent, type Thread } from 'matrix-js-sdk/lib/models/thread';
 import { TypedEventEmitter } from 'matrix-js-sdk/lib/models/typed-event-emitter';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { makeClient, makeRoom } from '../../matrix/testing/fixtures';
-import { EventLinks, installEventLinks } from './eventLinks';
+import { installEventLinks, Route, routeOf } from './eventLinks';
 
 beforeAll(() => installEventLinks());
 
@@ -18,7 +18,9 @@ describe('event links', () => {
     const client = makeClient();
     const room = await makeRoom(client, { id: '!r:hs', myMembership: 'join' });
     const event = client.getEventMapper()(raw('$1'));
-    expect(loose(event).reEmitter).toBeInstanceOf(EventLinks);
+    // Messages of one room share one route: nothing is kept per message.
+    expect(routeOf(event)).toBeInstanceOf(Route);
+    expect(routeOf(client.getEventMapper()(raw('$other')))).toBe(routeOf(event));
     expect(event.listenerCount(MatrixEventEvent.Replaced)).toBe(0);
     expect(event.listenerCount(MatrixEventEvent.BeforeRedaction)).toBe(0);
 

@@ -2,11 +2,13 @@
 // its room ("replaced", "visibility changed", "before redaction", "decrypted")
 // by adding, per message, a map, a listener closure per event name and a
 // listener list, plus a re-emitter with its own weak map that only threads
-// use. With thousands of messages that is a few MiB of the page's heap for
-// events that almost never fire. Here a message keeps one small record of
-// where its events go instead, read when it emits; what a listener on the
-// client or the room receives is unchanged (the same arguments with the
-// message appended, before the message's own listeners, as before).
+// use. With thousands of messages that is about a MiB of the page's heap for
+// events that almost never fire. Here a message points at a route instead:
+// the list of where its events go, shared by every message with the same
+// list (in practice, one per room), read when the message emits. What a
+// listener on the client or the room receives is unchanged (the same
+// arguments with the message appended, before the message's own listeners,
+// as before).
 import { MatrixEvent } from 'matrix-js-sdk';
 
 interface Emitter {
@@ -22,76 +24,89 @@ interface ReEmitterLike {
 
 type ReEmitterClass = new (target: unknown) => ReEmitterLike;
 
-const NONE: readonly unknown[] = [];
+/** An immutable list of (target, event name) pairs; equal lists are the same object. */
+export class Route {
+  /** The routes one pair longer, by target and name; weak, so that a room that goes takes its routes with it. */
+  private longer = new WeakMap<object, Map<string, Route>>();
 
-/** Where one message's events are passed on to, in place of its own re-emitter. */
-export class EventLinks {
-  /** Alternating target and event name, in the order they were asked for. */
-  private forwards: readonly unknown[] = NONE;
-
-  constructor(
-    private readonly event: MatrixEvent,
-    /** The library's re-emitter of the message (threads re-emit through it); made when first needed. */
-    private inner: ReEmitterLike | null,
-    private readonly ReEmitter: ReEmitterClass,
+  private constructor(
+    /** Alternating target and event name, in the order they were asked for. */
+    readonly forwards: readonly unknown[],
   ) {}
 
-  /** Passes `name` of the message on to `target` (once per target and name). */
-  link(target: Emitter, name: string): void {
+  static readonly EMPTY = new Route([]);
+
+  has(target: Emitter, name: string): boolean {
     const f = this.forwards;
-    for (let i = 0; i < f.length; i += 2) if (f[i] === target && f[i + 1] === name) return;
-    // A new array of the exact size: pushing would reserve room for a dozen more.
-    this.forwards = [...f, target, name];
+    for (let i = 0; i < f.length; i += 2) if (f[i] === target && f[i + 1] === name) return true;
+    return false;
   }
 
-  unlink(target: Emitter, name: string): void {
-    const f = this.forwards;
-    for (let i = 0; i < f.length; i += 2) {
-      if (f[i] === target && f[i + 1] === name) {
-        this.forwards = [...f.slice(0, i), ...f.slice(i + 2)];
-        return;
-      }
-    }
+  with(target: Emitter, name: string): Route {
+    if (this.has(target, name)) return this;
+    let byName = this.longer.get(target);
+    if (!byName) this.longer.set(target, (byName = new Map()));
+    let next = byName.get(name);
+    if (!next) byName.set(name, (next = new Route([...this.forwards, target, name])));
+    return next;
   }
 
-  /** Emits `name` on every target it is linked to; whether any was. */
-  forward(name: string, args: unknown[]): boolean {
+  without(target: Emitter, name: string): Route {
+    if (!this.has(target, name)) return this;
+    let route = Route.EMPTY;
     const f = this.forwards;
-    if (f.length === 0) return false;
+    for (let i = 0; i < f.length; i += 2) if (f[i] !== target || f[i + 1] !== name) route = route.with(f[i] as Emitter, f[i + 1] as string);
+    return route;
+  }
+
+  /** Emits `name` of `source` on every target it goes to; whether any. */
+  forward(name: string, args: unknown[], source: unknown): boolean {
+    const f = this.forwards;
     let any = false;
-    // Unlinking replaces the array, so a listener that unlinks does not disturb this loop.
-    const list = f;
-    for (let i = 0; i < list.length; i += 2) {
-      if (list[i + 1] !== name) continue;
-      const target = list[i] as Emitter;
+    for (let i = 0; i < f.length; i += 2) {
+      if (f[i + 1] !== name) continue;
+      const target = f[i] as Emitter;
       any = true;
       // As the library's re-emitter: an "error" nobody listens to on the target is dropped, not thrown.
       if (name === 'error' && target.listenerCount('error') === 0) continue;
-      target.emit(name, ...args, this.event);
+      target.emit(name, ...args, source);
     }
     return any;
   }
+}
 
-  // The message's own re-emitter interface (threads pass their updates on to the message).
+/** A message in a thread: its route, and the library's re-emitter through which the thread's updates reach it. */
+export class ThreadedLinks {
+  constructor(
+    public route: Route,
+    readonly inner: ReEmitterLike,
+  ) {}
+
   reEmit(source: unknown, names: readonly string[]): void {
-    this.inner ??= new this.ReEmitter(this.event);
     this.inner.reEmit(source, names);
   }
 
   stopReEmitting(source: unknown, names: readonly string[]): void {
-    this.inner?.stopReEmitting(source, names);
+    this.inner.stopReEmitting(source, names);
   }
 }
 
 interface LinkedEvent {
   reEmitter: unknown;
   thread?: unknown;
+  setThread(thread: unknown): void;
+}
+
+/** The route of a message, or null while it keeps the library's own re-emitter. */
+export function routeOf(event: MatrixEvent): Route | null {
+  const r = (event as unknown as LinkedEvent).reEmitter;
+  return r instanceof Route ? r : r instanceof ThreadedLinks ? r.route : null;
 }
 
 let installed = false;
 
 /**
- * Makes the library's re-emitters link messages instead of listening on
+ * Makes the library's re-emitters route messages instead of listening on
  * them. Idempotent; must run before the client maps its first message for
  * the saving to apply to it (earlier messages keep working as they are).
  */
@@ -104,36 +119,48 @@ export function installEventLinks(): void {
   const reEmit = proto.reEmit;
   const stopReEmitting = proto.stopReEmitting;
 
-  const linksOf = (event: MatrixEvent): EventLinks => {
+  const setRoute = (event: MatrixEvent, route: Route): void => {
     const e = event as unknown as LinkedEvent;
-    if (e.reEmitter instanceof EventLinks) return e.reEmitter;
-    // The library's own re-emitter is only used once a thread is set; until then it can go.
-    const links = new EventLinks(event, e.thread ? (e.reEmitter as ReEmitterLike) : null, ReEmitter);
-    e.reEmitter = links;
-    return links;
+    const r = e.reEmitter;
+    if (r instanceof ThreadedLinks) r.route = route;
+    // The library's own re-emitter is only used once a thread is set; until then the shared route takes its place.
+    else if (r instanceof Route || !e.thread) e.reEmitter = route;
+    else e.reEmitter = new ThreadedLinks(route, r as ReEmitterLike);
   };
 
   proto.reEmit = function (this: ReEmitterLike, source: unknown, names: readonly string[]): void {
     if (!(source instanceof MatrixEvent)) return reEmit.call(this, source, names);
-    const links = linksOf(source);
-    for (const name of names) links.link(this.target, name);
+    let route = routeOf(source) ?? Route.EMPTY;
+    for (const name of names) route = route.with(this.target, name);
+    setRoute(source, route);
   };
   proto.stopReEmitting = function (this: ReEmitterLike, source: unknown, names: readonly string[]): void {
     if (source instanceof MatrixEvent) {
-      const links = (source as unknown as LinkedEvent).reEmitter;
-      if (links instanceof EventLinks) for (const name of names) links.unlink(this.target, name);
+      const route = routeOf(source);
+      if (route) {
+        let next = route;
+        for (const name of names) next = next.without(this.target, name);
+        setRoute(source, next);
+      }
     }
     // Links made before this was installed are listeners.
     stopReEmitting.call(this, source, names);
   };
 
-  const eventProto = MatrixEvent.prototype as unknown as { emit: (name: string, ...args: unknown[]) => boolean };
+  const eventProto = MatrixEvent.prototype as unknown as LinkedEvent & { emit: (name: string, ...args: unknown[]) => boolean };
   const emit = eventProto.emit;
-  eventProto.emit = function (this: LinkedEvent, name: string, ...args: unknown[]): boolean {
-    const links = this.reEmitter;
-    const forwarded = links instanceof EventLinks ? links.forward(name, args) : false;
-    // A linked "error" counts as heard, as it did with a listener on the message.
-    if (forwarded && name === 'error' && (this as unknown as Emitter).listenerCount('error') === 0) return true;
+  eventProto.emit = function (this: MatrixEvent, name: string, ...args: unknown[]): boolean {
+    const route = routeOf(this);
+    const forwarded = route ? route.forward(name, args, this) : false;
+    // A routed "error" counts as heard, as it did with a listener on the message.
+    if (forwarded && name === 'error' && this.listenerCount('error' as never) === 0) return true;
     return emit.call(this, name, ...args) || forwarded;
+  };
+
+  // A thread re-emits its updates on the message through a re-emitter of the message's own.
+  const setThread = eventProto.setThread;
+  eventProto.setThread = function (this: LinkedEvent, thread: unknown): void {
+    if (this.reEmitter instanceof Route && (thread || this.thread)) this.reEmitter = new ThreadedLinks(this.reEmitter, new ReEmitter(this));
+    setThread.call(this, thread);
   };
 }
