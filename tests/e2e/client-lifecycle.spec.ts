@@ -174,6 +174,8 @@ test.describe('messenger route', () => {
     await signIn(page, hs.url, user);
     await page.waitForTimeout(500); // let the sync store save its first state
 
+    // Without versions kept from before, the start waits for the (held) check and stays on the splash.
+    await page.evaluate(() => localStorage.removeItem('veyra_server_versions'));
     const release = await holdVersions(page);
     await page.reload();
     await page.getByRole('button', { name: 'More' }).click();

@@ -104,7 +104,9 @@ test.describe('token refresh', () => {
       // Run past two expiries.
       await tabA.waitForTimeout(45_000);
       await sendAndSee('after two expiries');
-      await expect.poll(() => refreshes().length, { timeout: 30_000 }).toBeGreaterThanOrEqual(2);
+      // A rotation comes with the first request after an expiry: when the message woke the syncs just before the
+      // second expiry, that is the next sync, up to one long poll (30 s) later.
+      await expect.poll(() => refreshes().length, { timeout: 60_000 }).toBeGreaterThanOrEqual(2);
 
       const sent = refreshes().map((r) => (r.body as { refresh_token?: string }).refresh_token);
       expect(refreshes().every((r) => r.status === 200)).toBe(true);

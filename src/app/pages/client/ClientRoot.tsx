@@ -15,7 +15,7 @@ import { StartupFailure } from './StartupFailure';
 import { previewRows, type PreviewSection } from './StartupListPreview';
 import { loadListPreview } from '../../system/state/rooms/listPreview';
 import { navigationStore } from '../../system/state/navigation/navigationStore';
-import type { Session } from '../../system/session/session';
+import { getFallbackSession, type Session } from '../../system/session/session';
 
 /** The stored picture of the list the messenger opens on, for the session's user. */
 function startupPreview(session: Session | null | undefined): { section: PreviewSection; rows: ReturnType<typeof previewRows> & object } | null {
@@ -36,7 +36,9 @@ export function ClientRoot({ children, controller = pageClientRoot() }: { childr
   const navigate = useNavigate();
   const loginHref = useHref(LOGIN_PATH);
   const leaving = useSyncExternalStore(subscribeTeardown, isTeardownStarted);
-  const preview = useMemo(() => startupPreview(state.session), [state.session]);
+  // The session the route's loader already read draws the picture in the first frame, before the controller has begun.
+  const knownSession = state.session === undefined ? getFallbackSession() : state.session;
+  const preview = useMemo(() => startupPreview(knownSession), [knownSession]);
 
   useEffect(() => setLoginPageHref(loginHref), [loginHref]);
   useEffect(() => controller.begin(), [controller]);

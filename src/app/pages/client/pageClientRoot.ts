@@ -26,7 +26,10 @@ export function pageClientRoot(): ClientRootController {
     loadSession: loadFallbackSession,
     checkVersions: checkHomeserverVersions,
     storedVersions: (baseUrl) => loadStoredVersions(baseUrl),
-    rememberVersions: (baseUrl, versions) => storeVersions(baseUrl, versions),
+    // A check answered after a logout began writes nothing back into the wiped storage.
+    rememberVersions: (baseUrl, versions) => {
+      if (!isTeardownStarted()) storeVersions(baseUrl, versions);
+    },
     onVersionsRefreshed: (versions) => {
       if (loadedClient && !isTeardownStarted()) applyVersions(loadedClient, versions);
     },

@@ -9,3 +9,15 @@ import { ensureCryptoEngineReady } from '../../system/crypto/cryptoEngine';
 export async function warmUpClient(): Promise<void> {
   await ensureCryptoEngineReady();
 }
+
+/**
+ * Runs while a login request is on its way: fetches the messenger's bundle
+ * and its texts and compiles the crypto engine, which the messenger would
+ * otherwise only start on once the login has answered. Failures are ignored:
+ * the messenger's route loads them again.
+ */
+export function prepareMessenger(): void {
+  void import('./ClientRoute').catch(() => undefined);
+  void import('../../shared/i18n/messengerTexts').catch(() => undefined);
+  void warmUpClient().catch(() => undefined);
+}

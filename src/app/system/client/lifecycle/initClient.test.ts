@@ -56,6 +56,7 @@ function deps(overrides: Partial<InitClientDeps> = {}): InitClientDeps {
     ensureCryptoEngineReady: async () => {},
     startCrypto: async () => {},
     fetchFn: (async () => json(200, {})) as typeof fetch,
+    earlyRequests: false,
     ...overrides,
   };
 }
@@ -127,6 +128,24 @@ describe('client creation', () => {
     await expect(client.getProfileInfo(SESSION.userId)).rejects.toThrow();
     expect(ended).toHaveBeenCalledTimes(1);
     expect(tokens.loadPersistedTokenPairFresh).not.toHaveBeenCalled();
+  });
+
+  it('asks for the versions and push rules while the crypto engine starts; the sync start reuses those answers', async () => {
+    const asked: string[] = [];
+    let bothAsked = () => {};
+    const both = new Promise<void>((resolve) => (bothAsked = resolve));
+    const fetchFn = (async (input: RequestInfo | URL) => {
+      const path = new URL(String(input)).pathname;
+      asked.push(path);
+      if (asked.some((p) => p.endsWith('/versions')) && asked.some((p) => p.includes('/pushrules'))) bothAsked();
+      return path.endsWith('/versions') ? json(200, { versions: ['v1.11'], unstable_features: {} }) : json(200, { global: {} });
+    }) as typeof fetch;
+    // The engine's start finishes only once both requests are out.
+    const client = await create(SESSION, { fetchFn, earlyRequests: true, startCrypto: () => both });
+    await client.getVersions();
+    await client.getPushRules();
+    expect(asked.filter((p) => p.endsWith('/versions'))).toHaveLength(1);
+    expect(asked.filter((p) => p.includes('/pushrules'))).toHaveLength(1);
   });
 
   it('fails, and stops what it started, when the crypto engine does not start', async () => {

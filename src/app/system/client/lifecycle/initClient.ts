@@ -13,6 +13,9 @@ import { createHomeserverFetch } from '../gate';
 import { createTokenRefreshFunction, installTokenRefresh, type TokenPersistence } from '../refresh';
 import { installLibraryLogFilter } from './libraryLogs';
 import { sendRetryAlgorithm } from './sendRetry';
+import { loadStoredVersions } from '../serverInfo/storedVersions';
+import type { ServerVersions } from '../serverInfo/serverInfo';
+import { sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
 import { isTeardownStarted } from './logout';
 
 installLibraryLogFilter();
@@ -49,6 +52,8 @@ export interface InitClientDeps {
   deleteDatabase?: (name: string) => Promise<unknown>;
   tokens?: TokenPersistence;
   fetchFn?: typeof fetch;
+  /** Sends the versions and push-rules requests while the client is prepared (default); tests without a server turn it off. */
+  earlyRequests?: boolean;
   /** Runs the sync store in a worker made by this (null: on the page; default: the page's worker where workers exist). */
   syncStoreWorker?: (() => Worker) | null;
 }
@@ -120,6 +125,11 @@ export async function startCryptoEngine(client: MatrixClient, start: (client: Ma
   }
 }
 
+/** The versions the messenger's own check found, in the library's shape. */
+function libraryVersions(versions: ServerVersions | null): { versions: string[]; unstable_features: Record<string, boolean> } | null {
+  return versions && { versions: versions.versions, unstable_features: versions.unstableFeatures };
+}
+
 const startLibraryCrypto = (client: MatrixClient) => client.initRustCrypto({ cryptoDatabasePrefix: CRYPTO_ENGINE_STORE_PREFIX });
 
 /** Creates and prepares the client for `session`; the client is published on `window.__veyraClient`. */
@@ -155,6 +165,9 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
   if (session.refreshToken) {
     installTokenRefresh(client, createTokenRefreshFunction(session.baseUrl, { tokens: deps.tokens ?? sessionTokens, stopped: isTeardownStarted }));
   }
+  // The sync's first requests travel while the stores and the crypto engine load.
+  syncWithoutWaitingForFilterUpload(client, isTeardownStarted);
+  if (deps.earlyRequests !== false) sendStartupRequestsEarly(client, () => libraryVersions(loadStoredVersions(session.baseUrl, localStorage)));
 
   try {
     // 3–5. The cached sync state loads while the crypto engine (usually compiled at boot) opens its store:
