@@ -1,8 +1,8 @@
-import { MatrixEvent, MatrixEventEvent, RoomEvent, type Room } from 'matrix-js-sdk';
+import { MatrixEvent, MatrixEventEvent, Room, RoomEvent } from 'matrix-js-sdk';
 import { ThreadEvent, type Thread } from 'matrix-js-sdk/lib/models/thread';
 import { TypedEventEmitter } from 'matrix-js-sdk/lib/models/typed-event-emitter';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { makeClient, makeRoom } from '../../matrix/testing/fixtures';
+import { makeClient, makeRoom, ME } from '../../matrix/testing/fixtures';
 import { installEventLinks, Route, routeOf } from './eventLinks';
 
 beforeAll(() => installEventLinks());
@@ -78,14 +78,29 @@ describe('event links', () => {
     expect(updates).toBe(1);
   });
 
-  it('other sources keep the library re-emitter', async () => {
+  it('other sources share one listener per target and name, heard in the order it was added, and stop when asked', () => {
     const client = makeClient();
-    const room: Room = await makeRoom(client, { id: '!r2:hs', myMembership: 'join' });
-    let names = 0;
-    client.reEmitter.reEmit(room, [RoomEvent.Name]);
-    client.on(RoomEvent.Name, () => names++);
-    room.emit(RoomEvent.Name, room);
-    expect(names).toBe(1);
-    expect(room.listenerCount(RoomEvent.Name)).toBeGreaterThan(0);
+    // Rooms not yet passed on to the client (the sync does that right after making one).
+    const one = new Room('!r2:hs', client, ME);
+    const two = new Room('!r3:hs', client, ME);
+    const heard: string[] = [];
+    one.on(RoomEvent.Name, () => heard.push('own, added first'));
+    client.reEmitter.reEmit(one, [RoomEvent.Name]);
+    client.reEmitter.reEmit(one, [RoomEvent.Name]);
+    client.reEmitter.reEmit(two, [RoomEvent.Name]);
+    one.on(RoomEvent.Name, () => heard.push('own, added last'));
+    loose(client).on(RoomEvent.Name, (room, source) => heard.push(`client ${(room as Room).roomId} from ${(source as Room).roomId}`));
+
+    one.emit(RoomEvent.Name, one);
+    two.emit(RoomEvent.Name, two);
+    expect(heard).toEqual(['own, added first', 'client !r2:hs from !r2:hs', 'own, added last', 'client !r3:hs from !r3:hs']);
+    const forwarder = one.listeners(RoomEvent.Name).find((fn) => two.listeners(RoomEvent.Name).includes(fn));
+    expect(forwarder).toBeDefined();
+
+    client.reEmitter.stopReEmitting(one, [RoomEvent.Name]);
+    heard.length = 0;
+    one.emit(RoomEvent.Name, one);
+    two.emit(RoomEvent.Name, two);
+    expect(heard).toEqual(['own, added first', 'own, added last', 'client !r3:hs from !r3:hs']);
   });
 });

@@ -5,10 +5,11 @@
 // use. With thousands of messages that is about a MiB of the page's heap for
 // events that almost never fire. Here a message points at a route instead:
 // the list of where its events go, shared by every message with the same
-// list (in practice, one per room), read when the message emits. What a
-// listener on the client or the room receives is unchanged (the same
-// arguments with the message appended, before the message's own listeners,
-// as before).
+// list (in practice, one per room), read when the message emits. Other
+// sources (rooms, their states and timelines) keep a listener, but one
+// shared by all sources per target and event name. What a listener on the
+// client or the room receives is unchanged (the same arguments with the
+// source appended; a message's before its own listeners, as before).
 import { MatrixEvent } from 'matrix-js-sdk';
 
 interface Emitter {
@@ -103,6 +104,39 @@ export function routeOf(event: MatrixEvent): Route | null {
   return r instanceof Route ? r : r instanceof ThreadedLinks ? r.route : null;
 }
 
+interface Listenable {
+  on(name: string, fn: (...args: unknown[]) => void): unknown;
+  off(name: string, fn: (...args: unknown[]) => void): unknown;
+  listeners(name: string): unknown[];
+}
+
+function isListenable(source: unknown): source is Listenable {
+  const s = source as Partial<Listenable> | null;
+  return typeof s?.on === 'function' && typeof s.off === 'function' && typeof s.listeners === 'function';
+}
+
+type Forwarder = (this: unknown, ...args: unknown[]) => void;
+const forwarders = new WeakMap<object, Map<string, Forwarder>>();
+
+/**
+ * One listener per target and event name, shared by every source passed on
+ * to that target (rooms, room states, timelines): it reads the source from
+ * the emitter it is called on, so no closure or map is made per source.
+ */
+export function forwarderOf(target: Emitter, name: string): Forwarder {
+  let byName = forwarders.get(target);
+  if (!byName) forwarders.set(target, (byName = new Map()));
+  let fn = byName.get(name);
+  if (!fn) {
+    fn = function (this: unknown, ...args: unknown[]): void {
+      if (name === 'error' && target.listenerCount('error') === 0) return;
+      target.emit(name, ...args, this);
+    };
+    byName.set(name, fn);
+  }
+  return fn;
+}
+
 let installed = false;
 
 /**
@@ -129,7 +163,14 @@ export function installEventLinks(): void {
   };
 
   proto.reEmit = function (this: ReEmitterLike, source: unknown, names: readonly string[]): void {
-    if (!(source instanceof MatrixEvent)) return reEmit.call(this, source, names);
+    if (!(source instanceof MatrixEvent)) {
+      if (!isListenable(source)) return reEmit.call(this, source, names);
+      for (const name of names) {
+        const fn = forwarderOf(this.target, name);
+        if (!source.listeners(name).includes(fn)) source.on(name, fn);
+      }
+      return;
+    }
     let route = routeOf(source) ?? Route.EMPTY;
     for (const name of names) route = route.with(this.target, name);
     setRoute(source, route);
@@ -143,7 +184,10 @@ export function installEventLinks(): void {
         setRoute(source, next);
       }
     }
-    // Links made before this was installed are listeners.
+    else if (isListenable(source)) {
+      for (const name of names) source.off(name, forwarderOf(this.target, name));
+    }
+    // Links made before this was installed are listeners of their own.
     stopReEmitting.call(this, source, names);
   };
 
