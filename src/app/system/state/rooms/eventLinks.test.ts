@@ -23,6 +23,7 @@ describe('event links', () => {
     expect(routeOf(client.getEventMapper()(raw('$other')))).toBe(routeOf(event));
     expect(event.listenerCount(MatrixEventEvent.Replaced)).toBe(0);
     expect(event.listenerCount(MatrixEventEvent.BeforeRedaction)).toBe(0);
+    expect((event as unknown as { _events?: object })._events).toBeUndefined();
 
     const seen: string[] = [];
     loose(client).on(MatrixEventEvent.Replaced, (e, extra) => seen.push(`client replaced ${(e as MatrixEvent).getId()} ${(extra as MatrixEvent | undefined)?.getId()}`));

@@ -174,6 +174,9 @@ export function installEventLinks(): void {
     let route = routeOf(source) ?? Route.EMPTY;
     for (const name of names) route = route.with(this.target, name);
     setRoute(source, route);
+    // A message nobody listens to needs no listener table of its own; the emitter makes one with the first listener.
+    const emitter = source as unknown as { _events?: object; _eventsCount?: number };
+    if (emitter._eventsCount === 0) emitter._events = undefined;
   };
   proto.stopReEmitting = function (this: ReEmitterLike, source: unknown, names: readonly string[]): void {
     if (source instanceof MatrixEvent) {
