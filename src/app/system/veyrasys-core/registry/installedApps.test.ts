@@ -87,6 +87,32 @@ describe('installed-apps registry', () => {
     expect(Object.keys(r.ops().apps)).toEqual(['b.b']);
   });
 
+  it('quick changes are written one after the other, the last with the newest record; what the server sends meanwhile does not undo them', async () => {
+    const started: Array<{ record: Record<string, unknown>; finish: () => void }> = [];
+    const client: AccountDataClient = {
+      readAccountData: () => ({ apps: { 'a.a': {}, 'b.b': {}, 'c.c': {} }, pinnedAppIds: ['a.a', 'b.b', 'c.c'], archivedAppIds: [] }),
+      writeAccountData: (_type: string, record: Record<string, unknown>) =>
+        new Promise<void>((finish) => started.push({ record: JSON.parse(JSON.stringify(record)), finish })),
+    };
+    const store = createInstalledAppsRegistry({ now: () => 100 });
+    store.getState().init(client);
+    const first = store.getState().reorderPinnedApps(['c.c', 'a.a', 'b.b']);
+    const second = store.getState().reorderPinnedApps(['c.c', 'b.b', 'a.a']);
+    await Promise.resolve();
+    expect(started).toHaveLength(1);
+    // The server's copy of the first write arrives while the second waits.
+    store.getState().syncFromAccountData({ apps: { 'a.a': {}, 'b.b': {}, 'c.c': {} }, pinnedAppIds: ['c.c', 'a.a', 'b.b'] });
+    expect(store.getState().pinnedAppIds).toEqual(['c.c', 'b.b', 'a.a']);
+    started[0].finish();
+    await first;
+    await vi.waitFor(() => expect(started).toHaveLength(2));
+    expect(started[1].record.pinnedAppIds).toEqual(['c.c', 'b.b', 'a.a']);
+    started[1].finish();
+    await second;
+    store.getState().syncFromAccountData({ apps: { 'a.a': {}, 'b.b': {}, 'c.c': {} }, pinnedAppIds: ['c.c', 'b.b', 'a.a'] });
+    expect(store.getState().pinnedAppIds).toEqual(['c.c', 'b.b', 'a.a']);
+  });
+
   it('updateApp merges changes but never the id; updateLastUsed only for installed apps', async () => {
     const r = registry({ apps: { 'a.a': { name: 'A' } } });
     await r.ops().updateApp('a.a', { type: 'provider', id: 'x.x' } as never);

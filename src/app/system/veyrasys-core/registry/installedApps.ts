@@ -59,20 +59,30 @@ export function createInstalledAppsRegistry(deps: RegistryDeps = {}) {
       return { apps, pinnedAppIds, archivedAppIds };
     };
 
+    // Writes go out one after the other, each with the record as it is when
+    // it leaves: two quick changes sent side by side could reach the server
+    // in either order and leave the older one stored.
+    let writes: Promise<unknown> = Promise.resolve();
+    let pendingWrites = 0;
+
     /** Applies `next`, writes the whole record and, on failure, puts back the fields listed in `revert`. */
     async function change(operation: string, next: Partial<Fields>, revert: ReadonlyArray<keyof Fields>): Promise<boolean> {
       const before = data();
       set(next);
       const client = get().matrixClient;
       if (!client) return true;
-      const record = data();
+      pendingWrites++;
+      const write = writes.then(() => client.writeAccountData(VEYRASYS_CONFIG.ACCOUNT_DATA_TYPE, { ...data() }));
+      writes = write.catch(() => undefined);
       try {
-        await client.writeAccountData(VEYRASYS_CONFIG.ACCOUNT_DATA_TYPE, { ...record });
+        await write;
         return true;
       } catch (error) {
         log.error(`${operation} failed to save:`, error);
         if (revert.length > 0) set(Object.fromEntries(revert.map((field) => [field, before[field]])) as Partial<Fields>);
         return false;
+      } finally {
+        pendingWrites--;
       }
     }
 
@@ -93,6 +103,9 @@ export function createInstalledAppsRegistry(deps: RegistryDeps = {}) {
       },
 
       syncFromAccountData(content) {
+        // While our own writes are on their way, the server may still send
+        // what an earlier one stored; the last write brings the record back.
+        if (pendingWrites > 0) return;
         const parsed = parseInstalledAppsData(content);
         if (parsed) set(parsed);
       },
