@@ -25,6 +25,7 @@ import { buildWeb } from '../tools/build-web.mjs';
 import { precompressAssets, serveStatic } from '../tools/serve-static.mjs';
 import { registerUser, startHomeserver } from '../tools/homeserver/homeserver.mjs';
 import { startRecordingProxy } from '../tools/recording-proxy/recordingProxy.mjs';
+import { heapAfterGc, markers } from './lib/startMarkers.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const CHROMIUM_PATH = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
@@ -97,42 +98,6 @@ async function figuresHomeserver() {
     writeFileSync(marker, JSON.stringify(seeded));
   }
   return { hs, ...seeded };
-}
-
-// Marks when the first room name is in the document, and when "Sign In" was clicked.
-// A fresh profile opens on the Chats section (direct chats; this account has
-// only groups): the Groups section is chosen as soon as its button exists, the
-// way a user's choice is remembered for the next start.
-const markers = () => {
-  const openGroups = () => {
-    if (sessionStorage.getItem('bench-open-groups') !== '1') return;
-    const button = [...document.querySelectorAll('nav[aria-label="Sections"] button')].find((b) => (b.getAttribute('aria-label') || b.textContent || '').trim().startsWith('Groups'));
-    if (!button) return;
-    sessionStorage.removeItem('bench-open-groups');
-    button.click();
-  };
-  const seen = () => {
-    openGroups();
-    const name = document.querySelector('.vy-room-row__name');
-    if (name?.textContent?.trim() && window.__firstRoomAt === undefined) window.__firstRoomAt = performance.now();
-    // The messenger's own list (rows that can be chosen), after any picture drawn while it starts.
-    const live = document.querySelector('.vy-room-list .vy-room-row__name');
-    if (live?.textContent?.trim() && window.__listUsableAt === undefined) window.__listUsableAt = performance.now();
-    return window.__firstRoomAt !== undefined && window.__listUsableAt !== undefined;
-  };
-  new MutationObserver((_, observer) => seen() && observer.disconnect()).observe(document, { childList: true, subtree: true, characterData: true });
-  document.addEventListener('click', (event) => {
-    const target = event.target instanceof Element ? event.target.closest('button') : null;
-    if (target && target.textContent?.trim() === 'Sign In') window.__signInAt = performance.now();
-  }, true);
-};
-
-async function heapAfterGc(page) {
-  const cdp = await page.context().newCDPSession(page);
-  for (let i = 0; i < 3; i++) await cdp.send('HeapProfiler.collectGarbage');
-  const { usedSize } = await cdp.send('Runtime.getHeapUsage');
-  await cdp.detach();
-  return usedSize;
 }
 
 async function rendererPss(browser) {

@@ -20,3 +20,28 @@ export function accountDataOf(client: MatrixClient): AccountDataClient {
     },
   };
 }
+
+/**
+ * Writes of one record, one after the other: writes sent side by side may
+ * reach the server in either order and leave an older record stored. Each
+ * `send` runs when the one before has settled, so it should read the record
+ * as it is then. While any write is on its way, what the server sends back
+ * may be an earlier write's copy (`busy`).
+ */
+export function serialRecordWrites() {
+  let last: Promise<unknown> = Promise.resolve();
+  let pending = 0;
+  return {
+    get busy(): boolean {
+      return pending > 0;
+    },
+    write(send: () => Promise<void>): Promise<void> {
+      pending++;
+      const write = last.then(send).finally(() => {
+        pending--;
+      });
+      last = write.catch(() => undefined);
+      return write;
+    },
+  };
+}

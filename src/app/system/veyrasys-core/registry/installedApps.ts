@@ -4,7 +4,7 @@
 // operation changed (where the operation reverts at all).
 import { createStore } from 'zustand/vanilla';
 import { createLogger } from '../../observability/logger';
-import type { AccountDataClient } from '../accountData';
+import { serialRecordWrites, type AccountDataClient } from '../accountData';
 import { VEYRASYS_CONFIG } from '../config';
 import { parseInstalledAppsData } from '../parse';
 import { reportInstall, reportUninstall } from '../storeClient';
@@ -59,11 +59,7 @@ export function createInstalledAppsRegistry(deps: RegistryDeps = {}) {
       return { apps, pinnedAppIds, archivedAppIds };
     };
 
-    // Writes go out one after the other, each with the record as it is when
-    // it leaves: two quick changes sent side by side could reach the server
-    // in either order and leave the older one stored.
-    let writes: Promise<unknown> = Promise.resolve();
-    let pendingWrites = 0;
+    const writes = serialRecordWrites();
 
     /** Applies `next`, writes the whole record and, on failure, puts back the fields listed in `revert`. */
     async function change(operation: string, next: Partial<Fields>, revert: ReadonlyArray<keyof Fields>): Promise<boolean> {
@@ -71,18 +67,13 @@ export function createInstalledAppsRegistry(deps: RegistryDeps = {}) {
       set(next);
       const client = get().matrixClient;
       if (!client) return true;
-      pendingWrites++;
-      const write = writes.then(() => client.writeAccountData(VEYRASYS_CONFIG.ACCOUNT_DATA_TYPE, { ...data() }));
-      writes = write.catch(() => undefined);
       try {
-        await write;
+        await writes.write(() => client.writeAccountData(VEYRASYS_CONFIG.ACCOUNT_DATA_TYPE, { ...data() }));
         return true;
       } catch (error) {
         log.error(`${operation} failed to save:`, error);
         if (revert.length > 0) set(Object.fromEntries(revert.map((field) => [field, before[field]])) as Partial<Fields>);
         return false;
-      } finally {
-        pendingWrites--;
       }
     }
 
@@ -103,9 +94,8 @@ export function createInstalledAppsRegistry(deps: RegistryDeps = {}) {
       },
 
       syncFromAccountData(content) {
-        // While our own writes are on their way, the server may still send
-        // what an earlier one stored; the last write brings the record back.
-        if (pendingWrites > 0) return;
+        // The last of our own writes brings the record back.
+        if (writes.busy) return;
         const parsed = parseInstalledAppsData(content);
         if (parsed) set(parsed);
       },

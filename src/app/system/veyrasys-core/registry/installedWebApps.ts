@@ -2,7 +2,7 @@
 // and the in-memory list of the ones open right now.
 import { createStore } from 'zustand/vanilla';
 import { createLogger } from '../../observability/logger';
-import type { AccountDataClient } from '../accountData';
+import { serialRecordWrites, type AccountDataClient } from '../accountData';
 import { VEYRASYS_CONFIG } from '../config';
 import { parseInstalledWebAppsData } from '../parse';
 import type { InstalledWebApp, InstalledWebAppsData, OpenWebApp, WebAppInstallInfo } from '../types';
@@ -34,32 +34,23 @@ type Fields = Pick<InstalledWebAppsData, 'webapps' | 'pinnedWebAppIds'>;
 
 export function createInstalledWebAppsRegistry(now: () => number = Date.now) {
   return createStore<InstalledWebAppsState & InstalledWebAppsOps>()((set, get) => {
-    // One write at a time, each with the record as it is when it leaves (as
-    // the installed-apps registry does): writes side by side may land in
-    // either order.
-    let writes: Promise<unknown> = Promise.resolve();
-    let pendingWrites = 0;
+    const writes = serialRecordWrites();
 
     async function change(operation: string, next: Partial<Fields>, revert: ReadonlyArray<keyof Fields>): Promise<void> {
       const before = { webapps: get().webapps, pinnedWebAppIds: get().pinnedWebAppIds };
       set(next);
       const client = get().matrixClient;
       if (!client) return;
-      pendingWrites++;
-      const write = writes.then(() =>
-        client.writeAccountData(VEYRASYS_CONFIG.WEBAPPS_ACCOUNT_DATA_TYPE, {
-          webapps: get().webapps,
-          pinnedWebAppIds: get().pinnedWebAppIds,
-        }),
-      );
-      writes = write.catch(() => undefined);
       try {
-        await write;
+        await writes.write(() =>
+          client.writeAccountData(VEYRASYS_CONFIG.WEBAPPS_ACCOUNT_DATA_TYPE, {
+            webapps: get().webapps,
+            pinnedWebAppIds: get().pinnedWebAppIds,
+          }),
+        );
       } catch (error) {
         log.error(`${operation} failed to save:`, error);
         if (revert.length > 0) set(Object.fromEntries(revert.map((field) => [field, before[field]])) as Partial<Fields>);
-      } finally {
-        pendingWrites--;
       }
     }
 
@@ -78,7 +69,7 @@ export function createInstalledWebAppsRegistry(now: () => number = Date.now) {
       },
       syncFromAccountData(content) {
         // An earlier write's copy from the server must not undo a later local change.
-        if (pendingWrites > 0) return;
+        if (writes.busy) return;
         const parsed = parseInstalledWebAppsData(content);
         if (parsed) set(parsed);
       },
