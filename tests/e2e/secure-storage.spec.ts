@@ -23,7 +23,8 @@ async function countKeyGeneration(page: Page) {
 
 async function openClient(page: Page) {
   await page.goto('/login');
-  await page.waitForFunction(() => Boolean(window.__veyraTest));
+  // The test-hook object may be made by another module first; wait for the hooks used here.
+  await page.waitForFunction(() => Boolean(window.__veyraTest?.secureStorage));
 }
 
 function storedKeyCount(page: Page): Promise<number> {
