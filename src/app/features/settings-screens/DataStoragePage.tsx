@@ -1,6 +1,9 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useTranslation } from '../../shared/i18n';
-import { Button } from '../../shared/ui';
+import { Button, Switch } from '../../shared/ui';
+import { slidingSyncEnabledAtStart, useSlidingSyncEnabled } from '../../system/client/lifecycle/slidingSyncSetting';
+import { serverOffersSlidingSync } from '../../system/client/lifecycle/slidingSyncRules';
+import { useServerInfo } from '../../system/client/serverInfo';
 import { clearAuthenticatedMediaCache } from '../../system/matrix';
 import { createLogger } from '../../system/observability/logger';
 import { formatBytes, usagePercent } from './rules';
@@ -34,6 +37,30 @@ export function pageStorageEnv(): StorageEnv {
 }
 
 const PAGE_STORAGE = pageStorageEnv();
+
+/** The sync switch, offered only where the homeserver serves sliding sync; it applies at the next start. */
+function SyncGroup({ reload = () => window.location.reload() }: { reload?: () => void }) {
+  const { t } = useTranslation();
+  const offered = useServerInfo((state) => serverOffersSlidingSync(state.versions));
+  const [enabled, setEnabled] = useSlidingSyncEnabled();
+  if (!offered) return null;
+  const pending = enabled !== slidingSyncEnabledAtStart();
+  return (
+    <SettingsGroup title={t('settings.sync_title')} id="vy-settings-sync">
+      <Switch checked={enabled} label={t('settings.sliding_sync')} description={t('settings.sliding_sync_hint')} onChange={setEnabled} />
+      <div role="status" aria-live="polite" className="vy-setting-action">
+        {pending && (
+          <>
+            <p className="vy-settings-note">{t('settings.sliding_sync_restart')}</p>
+            <Button variant="secondary" onClick={reload}>
+              {t('settings.sliding_sync_reload')}
+            </Button>
+          </>
+        )}
+      </div>
+    </SettingsGroup>
+  );
+}
 
 export function DataStoragePage({ env = PAGE_STORAGE }: { env?: StorageEnv }) {
   const { t } = useTranslation();
@@ -110,6 +137,7 @@ export function DataStoragePage({ env = PAGE_STORAGE }: { env?: StorageEnv }) {
           </p>
         )}
       </SettingsGroup>
+      <SyncGroup />
     </>
   );
 }

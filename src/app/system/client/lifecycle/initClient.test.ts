@@ -1,5 +1,5 @@
 import { IDBFactory } from 'fake-indexeddb';
-import { HttpApiEvent, IndexedDBStore, type MatrixClient } from 'matrix-js-sdk';
+import { HttpApiEvent, IndexedDBStore, MemoryStore, type MatrixClient } from 'matrix-js-sdk';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cryptoCallbacks } from '../../crypto';
 import { quietMatrixSdkLogs } from '../../matrix/testing/quietSdk';
@@ -16,6 +16,7 @@ import {
   storesOwner,
   type InitClientDeps,
 } from './initClient';
+import { SLIDING_SYNC_SETTING_KEY } from './slidingSyncSetting';
 
 quietMatrixSdkLogs();
 
@@ -152,6 +153,23 @@ describe('client creation', () => {
     const stop = vi.spyOn((await import('matrix-js-sdk')).MatrixClient.prototype, 'stopClient');
     await expect(create(SESSION, { startCrypto: async () => Promise.reject(new Error('wasm trap')) })).rejects.toThrow('wasm trap');
     expect(stop).toHaveBeenCalled();
+  });
+});
+
+describe('the sync store of a start', () => {
+  it.each([
+    { name: 'no setting: the classic cache', setting: null, store: IndexedDBStore },
+    { name: 'sliding sync off', setting: { enabled: false, refusedBy: null }, store: IndexedDBStore },
+    { name: 'sliding sync on: memory only, the classic cache untouched', setting: { enabled: true, refusedBy: null }, store: MemoryStore },
+    { name: 'sliding sync on, refused by this server: the classic cache', setting: { enabled: true, refusedBy: BASE }, store: IndexedDBStore },
+    { name: 'sliding sync on, refused by another server', setting: { enabled: true, refusedBy: 'https://other.example' }, store: MemoryStore },
+  ])('$name', async ({ setting, store }) => {
+    const localStorage = new MemoryStorage();
+    if (setting) localStorage.setItem(SLIDING_SYNC_SETTING_KEY, JSON.stringify(setting));
+    const indexedDB = new IDBFactory();
+    const client = await create(SESSION, { localStorage, indexedDB });
+    expect(client.store).toBeInstanceOf(store);
+    if (store === MemoryStore) expect((await indexedDB.databases()).map((db) => db.name)).not.toContain(SYNC_STORE_DATABASE);
   });
 });
 

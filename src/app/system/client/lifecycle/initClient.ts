@@ -1,7 +1,7 @@
 // Turns a stored session into a prepared Matrix client: its stores, the
 // request gate and token refresh, the crypto engine and the homeserver
 // repairs. The sync loop is started separately (`startClient`).
-import { IndexedDBCryptoStore, IndexedDBStore, MatrixScheduler, createClient, type MatrixClient } from 'matrix-js-sdk';
+import { IndexedDBCryptoStore, IndexedDBStore, MatrixScheduler, MemoryStore, createClient, type MatrixClient } from 'matrix-js-sdk';
 import { VerificationMethod } from 'matrix-js-sdk/lib/types';
 import { deleteDatabase } from '../../../shared/utils/databases';
 import { installLazyLoadSelfMembershipFix, installMemberProfileFix, installRedactionRecovery } from '../../matrix';
@@ -17,6 +17,8 @@ import { loadStoredVersions } from '../serverInfo/storedVersions';
 import type { ServerVersions } from '../serverInfo/serverInfo';
 import { sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
 import { isTeardownStarted } from './logout';
+import { syncStoreKind } from './slidingSyncRules';
+import { isRefusedBy, readSlidingSyncSetting } from './slidingSyncSetting';
 
 installLibraryLogFilter();
 
@@ -140,8 +142,11 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
   await dropStoresOfAnotherOwner(session, localStorage, remove);
 
   // 1. Store handles.
+  // Sliding sync keeps its state in memory; the classic cache stays untouched for the classic sync.
+  const slidingSetting = readSlidingSyncSetting(localStorage);
+  const memoryOnly = syncStoreKind(slidingSetting.enabled, isRefusedBy(slidingSetting, session.baseUrl)) === 'memory';
   const workerFactory = deps.syncStoreWorker === undefined ? defaultSyncStoreWorker() : (deps.syncStoreWorker ?? undefined);
-  const store = new IndexedDBStore({ indexedDB: idb, localStorage, dbName: SYNC_STORE_NAME, workerFactory });
+  const store = memoryOnly ? new MemoryStore({ localStorage }) : new IndexedDBStore({ indexedDB: idb, localStorage, dbName: SYNC_STORE_NAME, workerFactory });
   const legacyCryptoStore = new IndexedDBCryptoStore(idb, LEGACY_CRYPTO_STORE_NAME);
 
   // 2. The client, with every request through the rate-limit gate.

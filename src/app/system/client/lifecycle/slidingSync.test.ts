@@ -1,0 +1,167 @@
+// The sliding start against a scripted homeserver: the real library client,
+// only the network replaced.
+import { ClientEvent, SyncState, createClient, type MatrixClient } from 'matrix-js-sdk';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { quietMatrixSdkLogs } from '../../matrix/testing/quietSdk';
+import { startSlidingSync, type OpenRoomSource } from './slidingSync';
+import { SLIDING_SYNC_FEATURE } from './slidingSyncRules';
+
+quietMatrixSdkLogs();
+
+const HS = 'https://hs.example';
+const USER = '@me:hs.example';
+
+interface SlidingBody {
+  lists?: Record<string, { ranges: number[][] }>;
+  room_subscriptions?: Record<string, { timeline_limit?: number }>;
+}
+
+type SlidingAnswer = (body: SlidingBody, index: number) => { status: number; body: unknown } | 'hold';
+
+const json = (status: number, body: unknown) => new Response(JSON.stringify(body), { status, headers: { 'content-type': 'application/json' } });
+
+function roomData(name: string, ts: number) {
+  return {
+    name,
+    initial: true,
+    required_state: [{ type: 'm.room.create', state_key: '', sender: USER, event_id: `$c-${name}`, origin_server_ts: ts, content: { creator: USER } }],
+    timeline: [{ type: 'm.room.message', sender: USER, event_id: `$m-${name}`, origin_server_ts: ts, content: { msgtype: 'm.text', body: `hello ${name}` } }],
+    joined_count: 1,
+    bump_stamp: ts,
+  };
+}
+
+function scriptedServer(sliding: SlidingAnswer) {
+  const slidingBodies: SlidingBody[] = [];
+  const classicSyncs: string[] = [];
+  const fetchFn = vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
+    const url = new URL(String(input));
+    const path = url.pathname;
+    if (path.endsWith('/versions')) return json(200, { versions: ['v1.11'], unstable_features: { [SLIDING_SYNC_FEATURE]: true } });
+    if (path.includes('/org.matrix.simplified_msc3575/sync')) {
+      const body = JSON.parse(String(init?.body ?? '{}')) as SlidingBody;
+      slidingBodies.push(body);
+      const answer = sliding(body, slidingBodies.length - 1);
+      if (answer === 'hold') {
+        return new Promise<Response>((_, reject) => {
+          const signal = init?.signal;
+          const abort = () => reject(Object.assign(new Error('aborted'), { name: 'AbortError' }));
+          if (signal?.aborted) abort();
+          signal?.addEventListener('abort', abort);
+        });
+      }
+      return json(answer.status, answer.body);
+    }
+    if (path.endsWith('/v3/sync')) {
+      classicSyncs.push(url.search);
+      if (url.searchParams.has('since')) return new Promise<Response>(() => undefined);
+      return json(200, {
+        next_batch: 's1',
+        rooms: {
+          join: {
+            '!classic:hs.example': {
+              state: { events: [{ type: 'm.room.name', state_key: '', sender: USER, event_id: '$n', origin_server_ts: 1, content: { name: 'From classic' } }] },
+              timeline: { events: [], limited: false },
+            },
+          },
+        },
+      });
+    }
+    if (path.includes('/filter')) return json(200, { filter_id: '1' });
+    if (path.includes('/pushrules')) return json(200, { global: {} });
+    return json(200, {});
+  });
+  return { fetchFn, slidingBodies, classicSyncs };
+}
+
+const clients: MatrixClient[] = [];
+afterEach(() => {
+  for (const client of clients.splice(0)) client.stopClient();
+});
+
+function makeClient(fetchFn: typeof fetch): { client: MatrixClient; states: string[] } {
+  const client = createClient({ baseUrl: HS, userId: USER, deviceId: 'DEV', accessToken: 'token', fetchFn });
+  clients.push(client);
+  const states: string[] = [];
+  client.on(ClientEvent.Sync, (state) => states.push(state));
+  return { client, states };
+}
+
+const OPTS = { lazyLoadMembers: true, initialSyncLimit: 20, threadSupport: true };
+
+describe('a sliding start', () => {
+  it('a server that answers the first request as unknown gets the classic sync, with no sync error on the way', async () => {
+    const server = scriptedServer(() => ({ status: 404, body: { errcode: 'M_UNRECOGNIZED', error: 'Unrecognized request' } }));
+    const { client, states } = makeClient(server.fetchFn as unknown as typeof fetch);
+    const onRefused = vi.fn();
+    const run = await startSlidingSync(client, OPTS, { onRefused });
+    expect(await run.settled).toBe('classic');
+    await vi.waitFor(() => expect(client.getRoom('!classic:hs.example')?.name).toBe('From classic'));
+    expect(onRefused).toHaveBeenCalledTimes(1);
+    expect(server.slidingBodies).toHaveLength(1);
+    expect(server.classicSyncs.length).toBeGreaterThanOrEqual(1);
+    expect(states).not.toContain(SyncState.Error);
+    expect(states).not.toContain(SyncState.Reconnecting);
+    expect(states).toContain(SyncState.Prepared);
+    expect(client.getSyncState()).not.toBeNull();
+  });
+
+  it.each([
+    { name: 'a rate limit', status: 429, body: { errcode: 'M_LIMIT_EXCEEDED', retry_after_ms: 10 } },
+    { name: 'a server error', status: 500, body: { errcode: 'M_UNKNOWN' } },
+  ])('$name on the first request is no refusal: sliding sync keeps trying', async ({ status, body }) => {
+    const server = scriptedServer((_, index) => (index === 0 ? { status, body } : 'hold'));
+    const { client } = makeClient(server.fetchFn as unknown as typeof fetch);
+    const onRefused = vi.fn();
+    vi.useFakeTimers({ toFake: ['setTimeout'] });
+    try {
+      await startSlidingSync(client, OPTS, { onRefused });
+      await vi.waitFor(() => expect(server.slidingBodies).toHaveLength(1));
+      await vi.advanceTimersByTimeAsync(6000);
+      await vi.waitFor(() => expect(server.slidingBodies).toHaveLength(2));
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(onRefused).not.toHaveBeenCalled();
+    expect(server.classicSyncs).toHaveLength(0);
+  });
+
+  it('shows the first page at once, grows the range until every room is known, and subscribes the open room', async () => {
+    const COUNT = 45;
+    const server = scriptedServer((body, index) => {
+      if (index > 2) return 'hold';
+      const [[, end]] = body.lists!.rooms.ranges;
+      const from = index === 0 ? 0 : index === 1 ? 20 : 40;
+      const rooms = Object.fromEntries(Array.from({ length: end + 1 - from }, (_, i) => [`!r${from + i}:hs.example`, roomData(`Room ${from + i}`, 10_000 - (from + i))]));
+      return { status: 200, body: { pos: String(index + 1), lists: { rooms: { count: COUNT }, invites: { count: 0 } }, rooms, extensions: {} } };
+    });
+    const { client, states } = makeClient(server.fetchFn as unknown as typeof fetch);
+    let openRoomListener: (roomId: string | null) => void = () => undefined;
+    const openRoom: OpenRoomSource = {
+      get: () => '!r3:hs.example',
+      subscribe: (listener) => {
+        openRoomListener = listener;
+        return () => undefined;
+      },
+    };
+    const run = await startSlidingSync(client, OPTS, { openRoom });
+    expect(await run.settled).toBe('sliding');
+    await vi.waitFor(() => expect(server.slidingBodies.length).toBeGreaterThanOrEqual(4));
+
+    expect(server.slidingBodies.map((body) => body.lists?.rooms.ranges)).toEqual([[[0, 19]], [[0, 39]], [[0, 44]], [[0, 44]]]);
+    expect(server.slidingBodies[0].lists?.invites.ranges).toEqual([[0, 19]]);
+    // The room shown open at the start is subscribed with the first request, with a real timeline.
+    expect(server.slidingBodies[0].room_subscriptions).toEqual({ '!r3:hs.example': expect.objectContaining({ timeline_limit: 30 }) });
+    expect(states[0]).toBe(SyncState.Prepared);
+    expect(client.getRooms()).toHaveLength(COUNT);
+    expect(client.getRoom('!r44:hs.example')?.name).toBe('Room 44');
+
+    // Opening another room subscribes it (and drops the one left) on the next request.
+    const before = server.slidingBodies.length;
+    openRoomListener('!r40:hs.example');
+    await vi.waitFor(() => expect(server.slidingBodies.length).toBeGreaterThan(before));
+    const last = server.slidingBodies.at(-1) as SlidingBody & { unsubscribe_rooms?: string[] };
+    expect(Object.keys(last.room_subscriptions ?? {})).toEqual(['!r40:hs.example']);
+    expect(last.unsubscribe_rooms).toEqual(['!r3:hs.example']);
+  });
+});
