@@ -39,7 +39,7 @@ export function pageStorageEnv(): StorageEnv {
 const PAGE_STORAGE = pageStorageEnv();
 
 /** The sync switch, offered only where the homeserver serves sliding sync; it applies at the next start. */
-function SyncGroup({ reload = () => window.location.reload() }: { reload?: () => void }) {
+export function SyncGroup({ reload = () => window.location.reload() }: { reload?: () => void }) {
   const { t } = useTranslation();
   const offered = useServerInfo((state) => serverOffersSlidingSync(state.versions));
   const [enabled, setEnabled] = useSlidingSyncEnabled();
