@@ -6,8 +6,10 @@ import { publishUiGlobals } from './app/shared/platform/uiGlobals';
 import { UI_CONFIG_CLASSES, setErrorBoundaryReporter } from './app/shared/ui';
 import { captureException, initSentry } from './app/system/observability/reporting';
 import { createLogger } from './app/system/observability/logger';
+import { afterFirstPaint } from './app/system/client/lifecycle/afterFirstPaint';
 import { loadFallbackSession } from './app/system/session/session';
 import { App } from './app/pages/App';
+import { preloadClientConfig } from './app/pages/ConfigLoader';
 import { installPreloadErrorGuard } from './preloadGuard';
 import { applyServiceWorkerPolicy } from './serviceWorkerPolicy';
 
@@ -36,10 +38,19 @@ if (__VEYRA_TEST_HOOKS__) {
   void import('./testHooks').then((m) => m.installTestHooks());
 }
 
-// 8. Mount.
+// 8. The configuration and the stored session, read side by side while React
+// draws its first frame: the router waits for both before the first route.
+preloadClientConfig();
+const storedSession = loadFallbackSession();
+
+// 9. Mount.
 createRoot(document.getElementById('root')!).render(<App />);
 
-// 9. With a stored session, warm up the messenger's slow start-up work.
-loadFallbackSession()
-  .then((session) => (session ? import('./app/pages/client/warmup').then((m) => m.warmUpClient()) : undefined))
+// 10. With a stored session, warm up the messenger's slow start-up work once
+// the frame that shows the stored chat list is on screen (compiling the crypto
+// engine's code would otherwise hold that frame back).
+storedSession
+  .then((session) => {
+    if (session) afterFirstPaint(() => void import('./app/pages/client/warmup').then((m) => m.warmUpClient()).catch(() => undefined));
+  })
   .catch(() => undefined);

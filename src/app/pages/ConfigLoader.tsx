@@ -2,8 +2,9 @@ import { useCallback, useEffect, useState, type ReactNode } from 'react';
 import { FileWarning } from 'lucide-react';
 import type { ClientConfig } from '../shared/config/clientConfig';
 import { useTranslation } from '../shared/i18n';
-import { Button, Icon, SplashDialog, SplashScreen, Text } from '../shared/ui';
+import { Button, Icon, SplashDialog, Text } from '../shared/ui';
 import { loadClientConfig } from './loadClientConfig';
+import { StartupSplash } from './startup/StartupSplash';
 
 type LoadState =
   | { status: 'loading' }
@@ -16,6 +17,15 @@ let pageLoad: Promise<ClientConfig> | null = null;
 function loadOnce(): Promise<ClientConfig> {
   pageLoad ??= loadClientConfig();
   return pageLoad;
+}
+
+/**
+ * Starts loading the configuration before anything renders, so that it
+ * arrives while the page draws its first frame; `ConfigLoader` takes the
+ * answer (or the failure) from there.
+ */
+export function preloadClientConfig(): void {
+  loadOnce().catch(() => undefined);
 }
 
 const errorMessage = (error: unknown) => (error instanceof Error && error.message ? error.message : null);
@@ -43,7 +53,8 @@ export function ConfigLoader({ children }: { children: (config: ClientConfig) =>
   useEffect(() => load(), [load]);
 
   if (state.status === 'ready') return <>{children(state.config)}</>;
-  if (state.status === 'loading') return <SplashScreen message={t('common.starting_secure_session')} />;
+  // The start-up screen, which draws the stored chat list as soon as the session is read.
+  if (state.status === 'loading') return <StartupSplash />;
   const detail = errorMessage(state.error);
   return (
     <SplashDialog

@@ -2,6 +2,7 @@ import { useEffect, useState, type ReactNode } from 'react';
 import { DatabaseZap } from 'lucide-react';
 import { useTranslation } from '../shared/i18n';
 import { Icon, SplashDialog, Text, TextLink } from '../shared/ui';
+import { loadFallbackSession } from '../system/session/session';
 import { checkIndexedDBSupport, INDEXEDDB_DOCS_URL } from './featureCheck';
 
 /** Renders the client unless the browser lacks a feature it cannot run without. */
@@ -10,7 +11,12 @@ export function FeatureCheck({ children }: { children: ReactNode }) {
   const [supported, setSupported] = useState<boolean | null>(null);
   useEffect(() => {
     let live = true;
-    void checkIndexedDBSupport().then((ok) => live && setSupported(ok));
+    // After the stored session has been read: the check's own database would
+    // otherwise queue in IndexedDB beside that read, which the start waits for.
+    void loadFallbackSession()
+      .catch(() => null)
+      .then(() => checkIndexedDBSupport())
+      .then((ok) => live && setSupported(ok));
     return () => {
       live = false;
     };

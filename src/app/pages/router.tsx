@@ -1,15 +1,14 @@
 import { lazy, Suspense } from 'react';
 import { createBrowserRouter, createHashRouter, Outlet, redirect, type RouteObject } from 'react-router';
 import type { ClientConfig } from '../shared/config/clientConfig';
-import { t } from '../shared/i18n';
 import { setAfterLoginRedirectPath } from '../shared/routes/afterLoginRedirect';
 import { loginSearchParams, resetPasswordSearchParams } from '../shared/routes/paths';
-import { SplashScreen } from '../shared/ui';
 import { loadFallbackSession } from '../system/session/session';
 import { AuthLayout } from './auth/AuthLayout';
 import { LoginPage } from './auth/LoginPage';
 import { ResetPasswordPage } from './auth/ResetPasswordPage';
 import { authRedirect, clientRedirect, hashUnderBasename, returnPathFor, rootRedirect, unknownPathRedirect } from './routeRules';
+import { StartupSplash } from './startup/StartupSplash';
 
 // The messenger is its own bundle: the login screens never load the Matrix
 // client library or any messenger code.
@@ -20,13 +19,9 @@ const ClientRoute = lazy(() =>
 
 const hasSession = async () => (await loadFallbackSession()) !== null;
 
-function BootSplash() {
-  return <SplashScreen message={t('common.starting_secure_session')} />;
-}
-
 export function buildRoutes(): RouteObject[] {
   const messenger = (
-    <Suspense fallback={<BootSplash />}>
+    <Suspense fallback={<StartupSplash />}>
       <ClientRoute />
     </Suspense>
   );
@@ -34,11 +29,11 @@ export function buildRoutes(): RouteObject[] {
     {
       id: 'root',
       element: <Outlet />,
-      hydrateFallbackElement: <BootSplash />,
+      hydrateFallbackElement: <StartupSplash />,
       children: [
         {
           path: '/',
-          element: <BootSplash />,
+          element: <StartupSplash />,
           loader: async () => {
             const session = await hasSession();
             if (!session) setAfterLoginRedirectPath(returnPathFor(window.location.href, document.baseURI));
@@ -84,7 +79,7 @@ export function buildRoutes(): RouteObject[] {
         },
         {
           path: '*',
-          element: <BootSplash />,
+          element: <StartupSplash />,
           loader: async () => redirect(unknownPathRedirect(await hasSession())),
         },
       ],

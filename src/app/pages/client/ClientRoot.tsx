@@ -12,18 +12,9 @@ import { clientRootView, slowStartReason } from './clientRootController';
 import { LoadingSplash } from './LoadingSplash';
 import { pageClientRoot } from './pageClientRoot';
 import { StartupFailure } from './StartupFailure';
-import { previewRows, type PreviewSection } from './StartupListPreview';
-import { loadListPreview } from '../../system/state/rooms/listPreview';
+import { startupPicture } from '../../system/state/rooms/listPreviewReader';
 import { navigationStore } from '../../system/state/navigation/navigationStore';
-import { getFallbackSession, type Session } from '../../system/session/session';
-
-/** The stored picture of the list the messenger opens on, for the session's user. */
-function startupPreview(session: Session | null | undefined): { section: PreviewSection; rows: ReturnType<typeof previewRows> & object } | null {
-  if (!session) return null;
-  const section = navigationStore.getState().activeSection;
-  const rows = previewRows(loadListPreview(session.userId), section);
-  return rows ? { section: section as PreviewSection, rows } : null;
-}
+import { getFallbackSession } from '../../system/session/session';
 
 /**
  * Turns the stored session into a running client and shows the splash (or a
@@ -38,7 +29,7 @@ export function ClientRoot({ children, controller = pageClientRoot() }: { childr
   const leaving = useSyncExternalStore(subscribeTeardown, isTeardownStarted);
   // The session the route's loader already read draws the picture in the first frame, before the controller has begun.
   const knownSession = state.session === undefined ? getFallbackSession() : state.session;
-  const preview = useMemo(() => startupPreview(knownSession), [knownSession]);
+  const preview = useMemo(() => startupPicture(knownSession?.userId, navigationStore.getState().activeSection), [knownSession]);
 
   useEffect(() => setLoginPageHref(loginHref), [loginHref]);
   useEffect(() => controller.begin(), [controller]);

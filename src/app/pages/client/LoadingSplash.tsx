@@ -2,12 +2,12 @@ import { MoreHorizontal } from 'lucide-react';
 import type { MatrixClient } from 'matrix-js-sdk';
 import { useEffect, useRef, useState } from 'react';
 import { InitialSyncProgressLine } from './InitialSyncProgressLine';
-import { StartupListPreview, type PreviewSection } from './StartupListPreview';
-import type { PreviewRow } from '../../system/state/rooms/listPreview';
 import { useTranslation } from '../../shared/i18n';
 import { Button, IconButton, Menu, MenuItem, SplashScreen } from '../../shared/ui';
 import { clearCacheAndReload, clearLoginData, logoutClient } from '../../system/client/lifecycle/logout';
 import { createLogger } from '../../system/observability/logger';
+import type { StartupPicture } from '../../system/state/rooms/listPreviewReader';
+import { StartupListPreview } from '../../widgets/startup-list-preview';
 import { SLOW_START_MS, type SlowStartReason } from './clientRootController';
 
 const log = createLogger('ClientRoot');
@@ -106,7 +106,7 @@ export function LoadingSplash({
 }: {
   client: MatrixClient | null;
   slowReason?: SlowStartReason | null;
-  preview?: { section: PreviewSection; rows: PreviewRow[] } | null;
+  preview?: StartupPicture | null;
 }) {
   const { t } = useTranslation();
   const key = useSplashMessageKey();

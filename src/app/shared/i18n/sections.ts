@@ -4,5 +4,12 @@
 // any messenger screen renders.
 export const SIGNED_OUT_SECTIONS: readonly string[] = ['common', 'error', 'errors', 'auth', 'app_update'];
 
+/**
+ * Texts of messenger sections that the start-up screen needs before the
+ * messenger has loaded (the stored picture of the chat list): the signed-out
+ * module carries these few too; the messenger's module still has them all.
+ */
+export const SIGNED_OUT_EXTRA_KEYS: readonly string[] = ['nav.chats', 'nav.groups', 'timeline.yesterday'];
+
 export const TEXTS_MODULE_SIGNED_OUT = 'virtual:veyra-texts/signed-out';
 export const TEXTS_MODULE_MESSENGER = 'virtual:veyra-texts/messenger';

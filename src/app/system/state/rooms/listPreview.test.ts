@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
-import fc from 'fast-check';
 import { makeClient, makeEvent, makeRoom, messageEvent } from '../../matrix/testing/fixtures';
-import { LIST_PREVIEW_KEY, LIST_PREVIEW_ROWS, bindListPreviewSaving, buildListPreview, loadListPreview, parseListPreview, previewRow } from './listPreview';
+import { bindListPreviewSaving, buildListPreview, previewRow } from './listPreview';
+import { LIST_PREVIEW_KEY, LIST_PREVIEW_ROWS, loadListPreview } from './listPreviewReader';
 
 function memoryStorage() {
   const map = new Map<string, string>();
@@ -26,18 +26,6 @@ describe('list preview', () => {
     const preview = buildListPreview('@me:hs', { directIds: ['!missing:hs', '!image:hs'], groupIds: ids }, (id) => client.getRoom(id));
     expect(preview.chats.map((r) => r.roomId)).toEqual(['!image:hs']);
     expect(preview.groups).toHaveLength(LIST_PREVIEW_ROWS);
-  });
-
-  it('is read back only for its own user, and never throws on damaged storage', () => {
-    const stored = JSON.stringify({ userId: '@me:hs', chats: [{ roomId: '!a:hs', name: 'A', text: 'hi', ts: 1, unread: 2 }, { roomId: 'bad', name: 'x' }], groups: 'nope' });
-    expect(parseListPreview(stored, '@me:hs')).toEqual({ userId: '@me:hs', chats: [{ roomId: '!a:hs', name: 'A', text: 'hi', ts: 1, unread: 2 }], groups: [] });
-    expect(parseListPreview(stored, '@other:hs')).toBeNull();
-    fc.assert(
-      fc.property(fc.oneof(fc.string(), fc.json(), fc.record({ userId: fc.constant('@me:hs'), chats: fc.anything(), groups: fc.array(fc.anything()) }).map((v) => JSON.stringify(v))), (raw) => {
-        const parsed = parseListPreview(raw, '@me:hs');
-        if (parsed) for (const row of [...parsed.chats, ...parsed.groups]) expect(row.roomId.startsWith('!') && typeof row.name === 'string').toBe(true);
-      }),
-    );
   });
 
   it('is saved a moment after the lists change, and not once the page is logging out', async () => {

@@ -4,31 +4,10 @@
 // start). It holds what the first screen of each list shows: names, the last
 // message's text and time. The messenger replaces it as soon as it runs.
 import { EventType, MsgType, type MatrixClient, type Room } from 'matrix-js-sdk';
+import { LIST_PREVIEW_KEY, LIST_PREVIEW_ROWS, PREVIEW_TEXT_MAX, pageStorage, type KeyValueStorage, type ListPreview, type PreviewRow } from './listPreviewReader';
 import type { RoomListModel, RoomListSnapshot } from './roomListModel';
 
-export const LIST_PREVIEW_KEY = 'veyra_list_preview';
-/** Rows kept per list: more than a tall window shows. */
-export const LIST_PREVIEW_ROWS = 40;
-const MAX_TEXT = 120;
 const SAVE_DELAY_MS = 2000;
-
-export interface PreviewRow {
-  roomId: string;
-  name: string;
-  /** The last message's text, shortened; empty for anything else. */
-  text: string;
-  /** The last event's time (ms since the epoch), 0 when unknown. */
-  ts: number;
-  unread: number;
-}
-
-export interface ListPreview {
-  userId: string;
-  chats: PreviewRow[];
-  groups: PreviewRow[];
-}
-
-type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
 /** The row of `room` as the preview shows it. */
 export function previewRow(room: Room): PreviewRow {
@@ -42,12 +21,12 @@ export function previewRow(room: Room): PreviewRow {
     if (event.getType() === EventType.RoomMessage && !event.isEncrypted()) {
       const content = event.getContent();
       if (content.msgtype === MsgType.Text || content.msgtype === MsgType.Notice || content.msgtype === MsgType.Emote) {
-        text = typeof content.body === 'string' ? content.body.replace(/\s+/g, ' ').slice(0, MAX_TEXT) : '';
+        text = typeof content.body === 'string' ? content.body.replace(/\s+/g, ' ').slice(0, PREVIEW_TEXT_MAX) : '';
       }
     }
     break;
   }
-  return { roomId: room.roomId, name: room.name.slice(0, MAX_TEXT), text, ts, unread: room.getUnreadNotificationCount() ?? 0 };
+  return { roomId: room.roomId, name: room.name.slice(0, PREVIEW_TEXT_MAX), text, ts, unread: room.getUnreadNotificationCount() ?? 0 };
 }
 
 export function buildListPreview(userId: string, snapshot: Pick<RoomListSnapshot, 'directIds' | 'groupIds'>, getRoom: (id: string) => Room | null): ListPreview {
@@ -58,48 +37,6 @@ export function buildListPreview(userId: string, snapshot: Pick<RoomListSnapshot
       .filter((room): room is Room => room !== null)
       .map(previewRow);
   return { userId, chats: rows(snapshot.directIds), groups: rows(snapshot.groupIds) };
-}
-
-function readRow(value: unknown): PreviewRow | null {
-  if (!value || typeof value !== 'object') return null;
-  const r = value as Record<string, unknown>;
-  if (typeof r.roomId !== 'string' || !r.roomId.startsWith('!') || typeof r.name !== 'string') return null;
-  return {
-    roomId: r.roomId,
-    name: r.name.slice(0, MAX_TEXT),
-    text: typeof r.text === 'string' ? r.text.slice(0, MAX_TEXT) : '',
-    ts: typeof r.ts === 'number' && Number.isFinite(r.ts) ? r.ts : 0,
-    unread: typeof r.unread === 'number' && Number.isFinite(r.unread) && r.unread > 0 ? Math.floor(r.unread) : 0,
-  };
-}
-
-/** The stored preview of `userId`'s lists; null when there is none, it is another user's, or it is damaged. */
-export function parseListPreview(raw: string | null, userId: string): ListPreview | null {
-  if (!raw) return null;
-  try {
-    const value = JSON.parse(raw) as Record<string, unknown>;
-    if (!value || typeof value !== 'object' || value.userId !== userId) return null;
-    const rows = (list: unknown) => (Array.isArray(list) ? list.slice(0, LIST_PREVIEW_ROWS).map(readRow).filter((r): r is PreviewRow => r !== null) : []);
-    return { userId, chats: rows(value.chats), groups: rows(value.groups) };
-  } catch {
-    return null;
-  }
-}
-
-function pageStorage(): KeyValueStorage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
-export function loadListPreview(userId: string, storage: KeyValueStorage | null = pageStorage()): ListPreview | null {
-  try {
-    return parseListPreview(storage?.getItem(LIST_PREVIEW_KEY) ?? null, userId);
-  } catch {
-    return null;
-  }
 }
 
 /**

@@ -1,25 +1,20 @@
 import type { ReactNode } from 'react';
-import { formatListTime } from '../../features/chat-list/rules';
+import { formatTime } from '../../entities/message/time';
 import { useTranslation } from '../../shared/i18n';
 import { Avatar, Spinner } from '../../shared/ui';
-import type { ListPreview, PreviewRow } from '../../system/state/rooms/listPreview';
+import type { PreviewRow, PreviewSection } from '../../system/state/rooms/listPreviewReader';
 import './StartupListPreview.css';
-
-export type PreviewSection = 'chats' | 'groups';
-
-/** The rows to draw for the section the messenger will open on, or null when the preview has none for it. */
-export function previewRows(preview: ListPreview | null, section: string): PreviewRow[] | null {
-  if (!preview || (section !== 'chats' && section !== 'groups')) return null;
-  const rows = preview[section];
-  return rows.length ? rows : null;
-}
 
 /**
  * The chat list as it was when the page last ran, drawn while the client
  * starts: the user sees their chats at once. It is only a picture (nothing
  * can be chosen yet); the messenger takes its place when it is ready.
+ *
+ * The start-up screen draws it before the messenger's code has loaded (and
+ * the messenger's splash draws it again once it has), so it uses nothing of
+ * the messenger: its rows are styled here, the same as the list's own.
  */
-export function StartupListPreview({ section, rows, corner, children }: { section: PreviewSection; rows: PreviewRow[]; corner?: ReactNode; children?: ReactNode }) {
+export function StartupListPreview({ section, rows, corner, children }: { section: PreviewSection; rows: readonly PreviewRow[]; corner?: ReactNode; children?: ReactNode }) {
   const { t, language } = useTranslation();
   const now = Date.now();
   const title = t(section === 'chats' ? 'nav.chats' : 'nav.groups');
@@ -35,7 +30,7 @@ export function StartupListPreview({ section, rows, corner, children }: { sectio
                 <Avatar name={row.name} size={40} decorative />
               </span>
               <span className="vy-room-row__name">{row.name}</span>
-              <span className="vy-room-row__time">{row.ts ? formatListTime(row.ts, now, language, t) : ''}</span>
+              <span className="vy-room-row__time">{row.ts > 0 ? formatTime(row.ts, t, now, language) : ''}</span>
               <span className="vy-room-row__preview">{row.text}</span>
             </li>
           ))}

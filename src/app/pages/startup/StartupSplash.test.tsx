@@ -1,0 +1,71 @@
+/** @vitest-environment jsdom */
+import { act, cleanup, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Session } from '../../system/session/session';
+import { LIST_PREVIEW_KEY, NAVIGATION_RECORD_KEY } from '../../system/state/rooms/listPreviewReader';
+import { SETTINGS_KEY } from '../../system/state/settings/settings';
+import { StartupSplash } from './StartupSplash';
+
+const session = vi.hoisted(() => ({ known: null as Session | null, stored: null as Session | null }));
+vi.mock('../../system/session/session', () => ({
+  getFallbackSession: () => session.known,
+  loadFallbackSession: () => Promise.resolve(session.stored),
+}));
+
+const me = (userId: string): Session => ({ userId, baseUrl: 'https://hs', deviceId: 'D', accessToken: 'secret' });
+const picture = (userId: string) =>
+  JSON.stringify({ userId, chats: [], groups: [{ roomId: '!g:hs', name: 'Garden club', text: 'see you <b>there</b>', ts: Date.now(), unread: 1 }] });
+
+beforeEach(() => {
+  localStorage.clear();
+  localStorage.setItem(NAVIGATION_RECORD_KEY, JSON.stringify({ state: { activeSection: 'groups' }, version: 0 }));
+  document.body.className = 'veyra-theme-dark';
+  session.known = null;
+  session.stored = null;
+});
+afterEach(cleanup);
+
+/** Renders and lets the stored session's read settle. */
+async function renderSplash() {
+  render(<StartupSplash />);
+  await act(async () => undefined);
+}
+
+describe('start-up splash', () => {
+  it("draws the list its user left once the stored session is read, in the user's theme", async () => {
+    localStorage.setItem(LIST_PREVIEW_KEY, picture('@me:hs'));
+    localStorage.setItem(SETTINGS_KEY, JSON.stringify({ themeMode: 'light' }));
+    session.stored = me('@me:hs');
+    render(<StartupSplash />);
+    // Until the session is known nothing of the account shows.
+    expect(screen.getByRole('status').textContent).toBe('Starting secure session');
+    expect(screen.queryByText('Garden club')).toBeNull();
+    await act(async () => undefined);
+    expect(screen.getByRole('heading', { name: 'Groups' })).toBeTruthy();
+    expect(screen.getByText('Garden club')).toBeTruthy();
+    // Stored texts are text, never markup.
+    expect(screen.getByText('see you <b>there</b>')).toBeTruthy();
+    expect(document.body.classList.contains('veyra-theme-light')).toBe(true);
+  });
+
+  it('draws at once when the session was read before', () => {
+    localStorage.setItem(LIST_PREVIEW_KEY, picture('@me:hs'));
+    session.known = me('@me:hs');
+    render(<StartupSplash />);
+    expect(screen.getByText('Garden club')).toBeTruthy();
+  });
+
+  it.each<[string, Session | null, string | null]>([
+    ["another account's picture", me('@me:hs'), picture('@other:hs')],
+    ['no stored session', null, picture('@me:hs')],
+    ['no picture', me('@me:hs'), null],
+    ['a damaged picture', me('@me:hs'), '{"userId":"@me:hs","groups":[{'],
+  ])('%s: the product splash only', async (_, stored, raw) => {
+    if (raw !== null) localStorage.setItem(LIST_PREVIEW_KEY, raw);
+    session.stored = stored;
+    await renderSplash();
+    expect(screen.getByRole('status').textContent).toBe('Starting secure session');
+    expect(screen.queryByTestId('startup-preview')).toBeNull();
+    expect(document.body.classList.contains('veyra-theme-dark')).toBe(true);
+  });
+});

@@ -1,0 +1,147 @@
+import fc from 'fast-check';
+import { describe, expect, it } from 'vitest';
+import { formatTime } from '../../../entities/message/time';
+import { NAVIGATION_STORAGE_KEY } from '../navigation/navigationStore';
+import {
+  LIST_PREVIEW_KEY,
+  LIST_PREVIEW_ROWS,
+  NAVIGATION_RECORD_KEY,
+  PREVIEW_TEXT_MAX,
+  loadListPreview,
+  parseListPreview,
+  startupPicture,
+  storedSection,
+  type KeyValueStorage,
+} from './listPreviewReader';
+
+function memoryStorage(items: Record<string, string> = {}): KeyValueStorage {
+  const map = new Map(Object.entries(items));
+  return { getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v), removeItem: (k) => void map.delete(k) };
+}
+
+const row = (id: string, extra: Record<string, unknown> = {}) => ({ roomId: id, name: `Room ${id}`, text: 'hi', ts: 1_700_000_000_000, unread: 0, ...extra });
+const stored = (value: unknown) => JSON.stringify(value);
+const navigation = (section: unknown) => JSON.stringify({ state: { activeSection: section, selectedRoomId: null }, version: 0 });
+
+describe('reading the stored list picture', () => {
+  it.each<[string, string | null, string, unknown]>([
+    ['its own user', stored({ userId: '@me:hs', chats: [row('!a:hs')], groups: [] }), '@me:hs', { chats: [row('!a:hs')], groups: [] }],
+    ["another user's picture", stored({ userId: '@other:hs', chats: [row('!a:hs')], groups: [] }), '@me:hs', null],
+    ['no user to compare with', stored({ userId: '', chats: [row('!a:hs')] }), '', null],
+    ['nothing stored', null, '@me:hs', null],
+    ['malformed JSON', '{"userId":"@me:hs","chats":[', '@me:hs', null],
+    ['a list at the top', stored([{ userId: '@me:hs' }]), '@me:hs', null],
+    ['a bare value', stored('@me:hs'), '@me:hs', null],
+    ['lists of the wrong type', stored({ userId: '@me:hs', chats: 'nope', groups: { 0: row('!a:hs') } }), '@me:hs', { chats: [], groups: [] }],
+    [
+      'rows of the wrong shape are left out',
+      stored({ userId: '@me:hs', chats: [null, 7, 'x', { roomId: 'no-bang', name: 'x' }, { roomId: '!n:hs', name: 5 }, { roomId: '!ok:hs', name: 'Ok' }] }),
+      '@me:hs',
+      { chats: [{ roomId: '!ok:hs', name: 'Ok', text: '', ts: 0, unread: 0 }], groups: [] },
+    ],
+    [
+      'numbers out of range read as none',
+      stored({ userId: '@me:hs', groups: [row('!a:hs', { ts: 1e300, unread: -3 }), row('!b:hs', { ts: -5, unread: 2.7 }), row('!c:hs', { ts: '5', unread: '9' })] }),
+      '@me:hs',
+      { chats: [], groups: [row('!a:hs', { ts: 0 }), row('!b:hs', { ts: 0, unread: 2 }), row('!c:hs', { ts: 0 })] },
+    ],
+    ['a room listed twice is drawn once', stored({ userId: '@me:hs', chats: [row('!a:hs'), row('!a:hs', { name: 'Again' })] }), '@me:hs', { chats: [row('!a:hs')], groups: [] }],
+  ])('%s', (_, raw, userId, expected) => {
+    const parsed = parseListPreview(raw, userId);
+    expect(parsed === null ? null : { chats: parsed.chats, groups: parsed.groups }).toEqual(expected);
+  });
+
+  it('keeps at most a screenful of rows and short texts', () => {
+    const long = 'x'.repeat(PREVIEW_TEXT_MAX * 3);
+    const rows = Array.from({ length: LIST_PREVIEW_ROWS + 10 }, (_, i) => row(`!r${i}:hs`, { name: long, text: long }));
+    const parsed = parseListPreview(stored({ userId: '@me:hs', groups: rows }), '@me:hs')!;
+    expect(parsed.groups).toHaveLength(LIST_PREVIEW_ROWS);
+    expect(parsed.groups.every((r) => r.name.length === PREVIEW_TEXT_MAX && r.text.length === PREVIEW_TEXT_MAX)).toBe(true);
+  });
+
+  it('reads nothing, without throwing, from storage the browser refuses', () => {
+    const refusing: KeyValueStorage = {
+      getItem: () => {
+        throw new DOMException('denied', 'SecurityError');
+      },
+      setItem: () => undefined,
+      removeItem: () => undefined,
+    };
+    expect(loadListPreview('@me:hs', refusing)).toBeNull();
+    expect(loadListPreview('@me:hs', null)).toBeNull();
+    expect(storedSection(refusing)).toBe('chats');
+    expect(startupPicture('@me:hs', 'chats', refusing)).toBeNull();
+  });
+});
+
+describe('the section the messenger opens on', () => {
+  it('is read from the same record the messenger keeps it in', () => {
+    expect(NAVIGATION_RECORD_KEY).toBe(NAVIGATION_STORAGE_KEY);
+  });
+
+  it.each<[string, string | null, string]>([
+    ['no record: the default', null, 'chats'],
+    ['the groups', navigation('groups'), 'groups'],
+    ['another section', navigation('settings'), 'settings'],
+    ['an unknown section', navigation('../../etc'), 'chats'],
+    ['a damaged record', '{"state":', 'chats'],
+    ['a record of another shape', JSON.stringify({ state: null }), 'chats'],
+    ['a bare value', '42', 'chats'],
+  ])('%s', (_, raw, section) => {
+    expect(storedSection(memoryStorage(raw === null ? {} : { [NAVIGATION_RECORD_KEY]: raw }))).toBe(section);
+  });
+});
+
+describe('the start-up picture', () => {
+  const storage = memoryStorage({ [LIST_PREVIEW_KEY]: stored({ userId: '@me:hs', chats: [], groups: [row('!g:hs')] }) });
+
+  it.each<[string, string | null, string, boolean]>([
+    ["the session's user, on a list the picture has rows for", '@me:hs', 'groups', true],
+    ['no session', null, 'groups', false],
+    ["another account's session", '@other:hs', 'groups', false],
+    ['a list the picture holds no rows for', '@me:hs', 'chats', false],
+    ['a section without a list', '@me:hs', 'settings', false],
+  ])('%s', (_, userId, section, drawn) => {
+    const picture = startupPicture(userId, section, storage);
+    expect(picture).toEqual(drawn ? { section, rows: [row('!g:hs')] } : null);
+  });
+
+  it('never throws on whatever is stored, and draws only rows a screen can show', () => {
+    const hostileRow = fc.record(
+      {
+        roomId: fc.oneof(fc.string(), fc.string().map((s) => `!${s}`), fc.anything()),
+        name: fc.oneof(fc.string({ maxLength: 300 }), fc.anything()),
+        text: fc.oneof(fc.string({ maxLength: 300 }), fc.anything()),
+        ts: fc.oneof(fc.double(), fc.integer(), fc.constantFrom(Number.MAX_VALUE, -1, 8.64e15, 8.64e15 + 1), fc.anything()),
+        unread: fc.oneof(fc.double(), fc.integer(), fc.anything()),
+      },
+      { requiredKeys: [] },
+    );
+    const hostileRecord = fc
+      .record({ userId: fc.constantFrom('@me:hs', '@other:hs'), chats: fc.oneof(fc.array(hostileRow, { maxLength: 60 }), fc.anything()), groups: fc.oneof(fc.array(hostileRow, { maxLength: 60 }), fc.anything()) }, { requiredKeys: ['userId'] })
+      .map((v) => JSON.stringify(v));
+    const raw = fc.oneof(fc.string(), fc.json(), hostileRecord);
+    const t = (key: string) => key;
+    fc.assert(
+      fc.property(raw, fc.oneof(fc.constantFrom('chats', 'groups', 'settings'), fc.string()), (text, section) => {
+        const picture = startupPicture('@me:hs', section, memoryStorage({ [LIST_PREVIEW_KEY]: text, [NAVIGATION_RECORD_KEY]: text }));
+        storedSection(memoryStorage({ [NAVIGATION_RECORD_KEY]: text }));
+        if (!picture) return;
+        expect(['chats', 'groups']).toContain(picture.section);
+        expect(picture.rows.length).toBeGreaterThan(0);
+        expect(picture.rows.length).toBeLessThanOrEqual(LIST_PREVIEW_ROWS);
+        expect(new Set(picture.rows.map((r) => r.roomId)).size).toBe(picture.rows.length);
+        for (const r of picture.rows) {
+          expect(r.roomId.startsWith('!')).toBe(true);
+          expect(typeof r.name === 'string' && r.name.length <= PREVIEW_TEXT_MAX).toBe(true);
+          expect(typeof r.text === 'string' && r.text.length <= PREVIEW_TEXT_MAX).toBe(true);
+          expect(Number.isInteger(r.unread) && r.unread >= 0).toBe(true);
+          // The row's time label is drawn from it: it must be a time a date can hold.
+          if (r.ts > 0) expect(() => formatTime(r.ts, t, Date.now(), 'en')).not.toThrow();
+          else expect(r.ts).toBe(0);
+        }
+      }),
+      { numRuns: 300 },
+    );
+  });
+});

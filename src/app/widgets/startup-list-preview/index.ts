@@ -1,0 +1,1 @@
+export { StartupListPreview } from './StartupListPreview';
