@@ -5,6 +5,7 @@
 // over without a failure on screen.
 import type { Page, Request } from '@playwright/test';
 import { startRecordingProxy, type RecordingProxy } from '../../tools/recording-proxy/recordingProxy.mjs';
+import { api } from './fixtures/api';
 import { sendFromComposer } from './fixtures/encryption';
 import { createDirectChat, createRoom, openRoom, sendText } from './fixtures/rooms';
 import { expectAccessible, keepScreenshot } from './fixtures/screens';
@@ -40,7 +41,8 @@ test('alice turns sliding sync on, reloads, sees every room, and reads and answe
   const bob = await makeUser('bob', { displayname: 'Bob' });
   // More groups than the first page holds: the rest come as the range grows.
   const GROUPS = 24;
-  for (let i = 1; i <= GROUPS; i++) await createRoom(hs.url, alice, { name: `Sliding group ${i}` });
+  const groups: string[] = [];
+  for (let i = 1; i <= GROUPS; i++) groups.push(await createRoom(hs.url, alice, { name: `Sliding group ${i}` }));
   const dm = await createDirectChat(hs.url, bob, alice, { encrypted: true });
 
   await signIn(pageA, hs.url, alice);
@@ -92,6 +94,12 @@ test('alice turns sliding sync on, reloads, sees every room, and reads and answe
     { roomId: dm, text: 'Read you, Bob' },
   );
   expect(sent).toEqual(['m.room.encrypted']);
+
+  // A room left elsewhere leaves the list (the sliding answer carries the leave).
+  await api(hs.url, alice, 'POST', `/rooms/${encodeURIComponent(groups[GROUPS - 1])}/leave`, {});
+  await pageA.getByRole('navigation', { name: 'Sections' }).getByRole('button', { name: 'Groups', exact: true }).click();
+  await expect(pageA.getByText('Sliding group 23', { exact: true }).first()).toBeVisible();
+  await expect(pageA.getByText('Sliding group 24', { exact: true })).toHaveCount(0);
   expect(requests.classic).toEqual([]);
 });
 
