@@ -71,7 +71,7 @@ export function deleteAllProgress(deleted: number, total: number): number {
 // ---------------------------------------------------------------------------
 // The record of a running deletion, kept so a reload resumes it
 
-export const DELETE_ALL_RECORD_PREFIX = 'veyra_web_delete_all:';
+export { DELETE_ALL_RECORD_PREFIX } from './recordKey';
 
 export interface DeleteAllRecord {
   roomId: string;

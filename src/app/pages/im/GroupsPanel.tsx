@@ -2,12 +2,21 @@ import { useState } from 'react';
 import type { MatrixClient } from 'matrix-js-sdk';
 import { ChatList } from '../../features/chat-list';
 import { useTranslation } from '../../shared/i18n';
-import { SegmentedControl } from '../../shared/ui';
+import { SegmentedControl, Spinner } from '../../shared/ui';
 import { useRoomListSnapshot } from '../../system/state/rooms';
 import { NewGroupMenu, SearchBox, SidebarHeader, type CreateKind } from '../../widgets/chat-sidebar';
-import { PublicDirectory } from '../../features/public-groups';
+import type { PublicDirectoryProps } from '../../features/public-groups/PublicDirectory';
 import { navigationStore } from '../../system/state/navigation';
+import { lazyPlace } from './lazyPlace';
 import type { ScreenStore } from './screenState';
+
+function Loading() {
+  const { t } = useTranslation();
+  return <Spinner label={t('common.loading')} />;
+}
+
+// The public directory loads when its tab is first chosen.
+const PublicDirectory = lazyPlace<PublicDirectoryProps>(() => import('../../features/public-groups').then((m) => m.PublicDirectory), <Loading />);
 
 type GroupsTab = 'my' | 'public';
 

@@ -1,12 +1,14 @@
 import type { MatrixClient } from 'matrix-js-sdk';
 import { MessagesSquare, UserRound } from 'lucide-react';
 import { useTranslation } from '../../shared/i18n';
-import { Icon } from '../../shared/ui';
 import type { InlinePanelProps, MainAreaContent } from '../../system/state/navigation';
-import { ChatArea } from '../../widgets/chat-area';
-import { InlinePanelHost } from '../../widgets/inline-panel';
+import { Icon, Spinner } from '../../shared/ui';
+import type { ChatAreaProps } from '../../widgets/chat-area/ChatArea';
+import type { InlinePanelHostProps } from '../../widgets/inline-panel/InlinePanelHost';
+import { installChatAreaTestHooks } from '../../widgets/chat-area/testHooks';
 import { useProviderPanelTitle } from '../../features/provider-slots';
 import { mainScreen } from './extensions';
+import { lazyPlace } from './lazyPlace';
 import type { ProfilePage, ScreenStore, SettingsPage } from './screenState';
 import { NotImplemented, PlaceBoundary } from './SectionPlaceholder';
 
@@ -23,6 +25,18 @@ export interface MainAreaProps {
   onClosePanel: () => void;
   onBackPanel: () => void;
 }
+
+function Loading() {
+  const { t } = useTranslation();
+  return <Spinner label={t('common.loading')} />;
+}
+
+// Tests open rooms through the chat area's hooks before its code has loaded.
+if (__VEYRA_TEST_HOOKS__) installChatAreaTestHooks();
+
+// The chat area and the inline panels load when the first room or panel is shown.
+const ChatArea = lazyPlace<ChatAreaProps>(() => import('../../widgets/chat-area/ChatArea').then((m) => m.ChatArea), <Loading />);
+const InlinePanelHost = lazyPlace<InlinePanelHostProps>(() => import('../../widgets/inline-panel/InlinePanelHost').then((m) => m.InlinePanelHost), <Loading />);
 
 function Placeholder({ icon, title, hint }: { icon: typeof MessagesSquare; title: string; hint: string }) {
   return (

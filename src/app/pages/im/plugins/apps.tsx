@@ -23,7 +23,7 @@ import { providerStore } from '../../../system/veyrasys-core/providers';
 import { HeaderPanelButtons, ProviderAppsAutoLoader, RailAppItems } from '../../../features/provider-slots';
 import { registerChatAreaSlots } from '../../../widgets/chat-area/slots';
 import { SidebarHeader } from '../../../widgets/chat-sidebar';
-import { registerPanelBody } from '../../../widgets/inline-panel';
+import { registerPanelBody } from '../../../widgets/inline-panel/panelBodies';
 import { registerMainScreen, registerMessengerOverlay, registerRailItems, registerSectionSidebar, type MessengerPlaceProps } from '../extensions';
 import { installAppsTestHooks } from './appsTestHooks';
 

@@ -5,9 +5,11 @@
 import { registerChatAreaSlots } from '../../../widgets/chat-area/slots';
 import { CallHeaderActions, CallSlots } from '../../../features/calls';
 import { ConferenceBanner, registerConferenceInviteForm } from '../../../features/conference';
-import { InviteUserPanel } from '../../../features/invite-user';
 import { useMatrixClient } from '../../../system/client/lifecycle/clientContext';
 import { registerMessengerOverlay } from '../extensions';
+import { lazyPlace } from '../lazyPlace';
+
+const InviteUserPanel = lazyPlace(() => import('../../../features/invite-user').then((m) => m.InviteUserPanel));
 
 registerChatAreaSlots({ HeaderActions: CallHeaderActions, ConferenceBanner });
 registerMessengerOverlay('calls', ({ client }) => <CallSlots client={client} />);

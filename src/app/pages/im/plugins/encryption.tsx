@@ -2,32 +2,41 @@
 // and device status, the secret-storage and set-up panels, the device page,
 // the recovery key dialog, incoming verification requests, the prompt
 // watcher and the key-backup check on the first prepared sync.
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
+import { useStore } from 'zustand';
 import type { MatrixClient, Room } from 'matrix-js-sdk';
-import { DevicesPage, DeviceStatus, setDevicesPageOpener } from '../../../features/devices';
-import {
-  DeviceVerificationSetupContent,
-  RecoveryKeyForm,
-  RecoveryKeyModal,
-  SecretStoragePromptContent,
-  handleChangeRecoveryKey,
-  setRecoveryKeyCopy,
-} from '../../../features/recovery-key';
+import { setDevicesPageOpener } from '../../../features/devices/devicesPageOpener';
+import { setRecoveryKeyCopy } from '../../../features/recovery-key/clipboard';
+import { recoveryKeyDialog } from '../../../features/recovery-key/recoveryKeyDialogStore';
 import { VeyraReceiveSelfDeviceVerification } from '../../../features/verification';
 import { setFirstPreparedHook } from '../../../system/client/lifecycle/clientEvents';
 import { checkKeyBackup, watchSecretStoragePrompt } from '../../../system/crypto';
 import { navigationStore } from '../../../system/state/navigation';
 import { registerChatAreaSlots } from '../../../widgets/chat-area/slots';
-import { registerPanelBody } from '../../../widgets/inline-panel';
-import { copyText } from '../../../widgets/message-bubble';
+import { registerPanelBody } from '../../../widgets/inline-panel/panelBodies';
+import { copyText } from '../../../widgets/message-bubble/clipboard';
 import { registerMainScreen, registerMessengerOverlay, type MessengerPlaceProps } from '../extensions';
+import { lazyPlace } from '../lazyPlace';
 
 setFirstPreparedHook('checkKeyBackup', checkKeyBackup);
 setRecoveryKeyCopy(copyText);
 
-function ChatRecoveryKeyForm({ client, onClose, onRestored }: { client: MatrixClient; room: Room; onClose: () => void; onRestored: () => void }) {
-  return <RecoveryKeyForm client={client} onClose={onClose} onRestored={onRestored} onForgotKey={handleChangeRecoveryKey} />;
-}
+// The forms, panels, the device page and the recovery key dialog load when first shown.
+const recoveryKey = () => import('../../../features/recovery-key');
+const devices = () => import('../../../features/devices');
+
+const ChatRecoveryKeyForm = lazyPlace(() =>
+  recoveryKey().then(({ RecoveryKeyForm, handleChangeRecoveryKey }) =>
+    function ChatRecoveryKeyForm({ client, onClose, onRestored }: { client: MatrixClient; room: Room; onClose: () => void; onRestored: () => void }) {
+      return <RecoveryKeyForm client={client} onClose={onClose} onRestored={onRestored} onForgotKey={handleChangeRecoveryKey} />;
+    },
+  ),
+);
+const DeviceStatus = lazyPlace(() => devices().then((m) => m.DeviceStatus));
+const DevicesPage = lazyPlace(() => devices().then((m) => m.DevicesPage));
+const SecretStoragePromptContent = lazyPlace(() => recoveryKey().then((m) => m.SecretStoragePromptContent));
+const DeviceVerificationSetupContent = lazyPlace(() => recoveryKey().then((m) => m.DeviceVerificationSetupContent));
+const RecoveryKeyModal = lazyPlace(() => recoveryKey().then((m) => m.RecoveryKeyModal));
 
 function ChatDeviceStatus({ client }: { client: MatrixClient; room: Room }) {
   return <DeviceStatus client={client} />;
@@ -50,6 +59,14 @@ registerPanelBody('device-verification-setup', (_props, { client, close }) => (
 ));
 
 registerMainScreen('devices', ({ client, screen }: MessengerPlaceProps) => <DevicesPage client={client} onClose={() => screen.getState().closeDevicesPage()} />);
+
+/** The recovery key dialog's code loads the first time it opens, and stays mounted afterwards. */
+function RecoveryKeyDialog({ client }: MessengerPlaceProps) {
+  const opened = useStore(recoveryKeyDialog, (s) => s.open);
+  const [seen, setSeen] = useState(opened);
+  if (opened && !seen) setSeen(true);
+  return seen ? <RecoveryKeyModal client={client} /> : null;
+}
 
 /** Opens the secret-storage prompt when the account needs one, as long as the messenger is shown. */
 function SecretStorageWatcher({ client }: MessengerPlaceProps) {
@@ -81,4 +98,4 @@ function DevicesPageOpener({ screen }: MessengerPlaceProps) {
 registerMessengerOverlay('secret-storage-watcher', SecretStorageWatcher);
 registerMessengerOverlay('devices-page-opener', DevicesPageOpener);
 registerMessengerOverlay('verification-requests', ({ client }: MessengerPlaceProps) => <VeyraReceiveSelfDeviceVerification client={client} />);
-registerMessengerOverlay('recovery-key-dialog', ({ client }: MessengerPlaceProps) => <RecoveryKeyModal client={client} />);
+registerMessengerOverlay('recovery-key-dialog', RecoveryKeyDialog);

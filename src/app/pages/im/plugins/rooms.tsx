@@ -5,20 +5,23 @@
 import { useEffect } from 'react';
 import { useStore } from 'zustand';
 import { archiveSync } from '../../../features/archive';
-import { AutoDeletePanel } from '../../../features/auto-delete';
-import { CreateGroupPanel } from '../../../features/create-room';
-import { InviteUserPanel } from '../../../features/invite-user';
-import { MemberProfilePanel } from '../../../features/member-profile';
-import { PublicRoomPreview } from '../../../features/public-groups';
-import { RoomInfoPanel } from '../../../features/room-info';
-import { RoomSettingsPanel } from '../../../features/room-settings';
 import { useTranslation } from '../../../shared/i18n';
 import { CreateFolderPanel, EditFolderPanel, foldersSync, type EditFolderMode } from '../../../features/folders';
 import { useNavigationStore } from '../../../system/state/navigation';
-import { registerPanelBody } from '../../../widgets/inline-panel';
+import { registerPanelBody } from '../../../widgets/inline-panel/panelBodies';
 import { FoldersSidebar } from '../../../widgets/chat-sidebar';
 import { registerMainScreen, registerMessengerOverlay, registerSectionSidebar, type MessengerPlaceProps } from '../extensions';
+import { lazyPlace } from '../lazyPlace';
 import { useMessengerActions } from '../useMessengerActions';
+
+// Panels and the public-room preview load when first opened.
+const AutoDeletePanel = lazyPlace(() => import('../../../features/auto-delete').then((m) => m.AutoDeletePanel));
+const CreateGroupPanel = lazyPlace(() => import('../../../features/create-room').then((m) => m.CreateGroupPanel));
+const InviteUserPanel = lazyPlace(() => import('../../../features/invite-user').then((m) => m.InviteUserPanel));
+const MemberProfilePanel = lazyPlace(() => import('../../../features/member-profile').then((m) => m.MemberProfilePanel));
+const PublicRoomPreview = lazyPlace(() => import('../../../features/public-groups').then((m) => m.PublicRoomPreview));
+const RoomInfoPanel = lazyPlace(() => import('../../../features/room-info').then((m) => m.RoomInfoPanel));
+const RoomSettingsPanel = lazyPlace(() => import('../../../features/room-settings').then((m) => m.RoomSettingsPanel));
 
 /** Reads the folders and archive records once the screen is up, and keeps them in step until it goes. */
 function RoomRecordsSync({ client }: MessengerPlaceProps) {

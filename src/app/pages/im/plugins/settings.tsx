@@ -3,15 +3,38 @@
 // zoom, which live as long as the messenger.
 import { useStore } from 'zustand';
 import type { MatrixClient } from 'matrix-js-sdk';
-import { DevicesPage } from '../../../features/devices';
 import { BackgroundNotifications } from '../../../features/notifications';
-import { PageZoom } from '../../../features/settings-screens';
+import { PageZoom } from '../../../features/settings-screens/pageZoom';
+import { useTranslation } from '../../../shared/i18n';
+import { Spinner } from '../../../shared/ui';
 import { isEffectiveDMRoom } from '../../../system/matrix';
 import { navigationStore } from '../../../system/state/navigation';
-import { ProfileContent, SettingsContent, SettingsMenu } from '../../../widgets/settings';
+import { SidebarHeader } from '../../../widgets/chat-sidebar';
 import { registerMainScreen, registerMessengerOverlay, registerSectionSidebar, type MessengerPlaceProps } from '../extensions';
+import { lazyPlace } from '../lazyPlace';
 import type { ScreenStore } from '../screenState';
 import { createMessengerActions } from '../useMessengerActions';
+
+function Loading() {
+  const { t } = useTranslation();
+  return <Spinner label={t('common.loading')} />;
+}
+
+function MenuLoading() {
+  const { t } = useTranslation();
+  return (
+    <div className="vy-sidebar">
+      <SidebarHeader title={t('nav.settings')} />
+    </div>
+  );
+}
+
+// The settings and profile screens and the device page load when first opened.
+const settingsWidgets = () => import('../../../widgets/settings');
+const SettingsMenu = lazyPlace(() => settingsWidgets().then((m) => m.SettingsMenu), <MenuLoading />);
+const SettingsContent = lazyPlace(() => settingsWidgets().then((m) => m.SettingsContent), <Loading />);
+const ProfileContent = lazyPlace(() => settingsWidgets().then((m) => m.ProfileContent), <Loading />);
+const DevicesPage = lazyPlace(() => import('../../../features/devices').then((m) => m.DevicesPage), <Loading />);
 
 function SettingsSidebar({ client, screen }: MessengerPlaceProps) {
   const page = useStore(screen, (s) => s.settingsPage);
