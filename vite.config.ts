@@ -4,6 +4,7 @@ import { defineConfig, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { resolveEndpoints } from './tools/endpoints.mjs';
 import { veyraTextsPlugin } from './src/app/shared/i18n/textsPlugin.ts';
+import { packHomoglyphs } from './src/app/system/matrix/homoglyphs.ts';
 
 const endpoints = resolveEndpoints(process.env);
 const pkg = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as { version: string };
@@ -26,9 +27,57 @@ function emitLocales(): Plugin {
   };
 }
 
+/**
+ * The Matrix library's widget client (a client that runs inside a widget's
+ * iframe) is never used here; its module and the widget API it pulls in are
+ * replaced by a stand-in whose client refuses to start, so they take no part
+ * of the messenger's code.
+ */
+function withoutWidgetClient(): Plugin {
+  const stub = '\0veyra-no-widget-client';
+  return {
+    name: 'veyra-no-widget-client',
+    enforce: 'pre',
+    resolveId(source, importer) {
+      if (source === './embedded.js' && importer && /[\\/]matrix-js-sdk[\\/]lib[\\/]matrix\.js$/.test(importer)) return stub;
+      return null;
+    },
+    load(id) {
+      if (id !== stub) return null;
+      return [
+        'export const RoomWidgetClientEvent = { PendingEventsChanged: "PendingEvent.pendingEventsChanged" };',
+        'export class RoomWidgetClient { constructor() { throw new Error("The widget client is not part of this build"); } }',
+      ].join('\n');
+    },
+  };
+}
+
+/**
+ * The Matrix library's look-alike table ("unhomoglyph") as four packed
+ * strings with the same folding function, instead of an object of some
+ * 6,300 properties and a regular expression of as many alternatives that
+ * stay on the heap for the page's life.
+ */
+function packedHomoglyphs(): Plugin {
+  const id = '\0veyra-unhomoglyph';
+  return {
+    name: 'veyra-packed-homoglyphs',
+    enforce: 'pre',
+    resolveId(source) {
+      return source === 'unhomoglyph' ? id : null;
+    },
+    load(loaded) {
+      if (loaded !== id) return null;
+      const table = JSON.parse(readFileSync(fileURLToPath(new URL('./node_modules/unhomoglyph/data.json', import.meta.url)), 'utf8')) as Record<string, string>;
+      const replacer = fileURLToPath(new URL('./src/app/system/matrix/homoglyphs.ts', import.meta.url));
+      return `import { homoglyphReplacer } from ${JSON.stringify(replacer)};\nexport default homoglyphReplacer(${JSON.stringify(packHomoglyphs(table))});\n`;
+    },
+  };
+}
+
 export default defineConfig({
   base: '/',
-  plugins: [react(), veyraTextsPlugin({ catalogue: fileURLToPath(new URL('./locales/en.json', import.meta.url)) }), emitLocales()],
+  plugins: [withoutWidgetClient(), packedHomoglyphs(), react(), veyraTextsPlugin({ catalogue: fileURLToPath(new URL('./locales/en.json', import.meta.url)) }), emitLocales()],
   define: {
     __VEYRA_ENDPOINTS__: JSON.stringify(endpoints),
     __VEYRA_WEB_VERSION__: JSON.stringify(pkg.version),

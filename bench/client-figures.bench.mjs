@@ -17,6 +17,12 @@
 // slow and warm start (in ms after "Sign In", or after the reload), to see
 // which waits for which, and keeps the last warm start's CPU profile in
 // .cache/bench/warm-start.cpuprofile.
+// FIGURES_HS_DIR and FIGURES_DIST_DIR put the seeded homeserver and the build
+// elsewhere (for runs side by side).
+// FIGURES_SNAPSHOT=1 keeps the heap snapshots with the list settled and with
+// the big room open in .cache/bench/heap-list.heapsnapshot and
+// heap-room.heapsnapshot (open them in DevTools' Memory tab); FIGURES_GROWTH=0
+// leaves out the heap's growth with incoming messages (quicker heap runs).
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -36,9 +42,13 @@ const RUNS = 5;
 const START_ONLY = process.env.FIGURES_ONLY === 'start';
 const HEAP_ONLY = process.env.FIGURES_ONLY === 'heap';
 const TRACE = process.env.FIGURES_TRACE === '1';
+const SNAPSHOT = process.env.FIGURES_SNAPSHOT === '1';
+const GROWTH = process.env.FIGURES_GROWTH !== '0';
 const INCOMING = 2000;
 const SEED_FORMAT = 1;
-const hsDir = join(root, '.cache/bench/figures-hs');
+// Two runs side by side need their own homeserver folder and build (Synapse's database takes one server).
+const hsDir = process.env.FIGURES_HS_DIR ? resolve(process.env.FIGURES_HS_DIR) : join(root, '.cache/bench/figures-hs');
+const distDir = process.env.FIGURES_DIST_DIR ? resolve(process.env.FIGURES_DIST_DIR) : join(root, '.cache/bench/client-figures-dist');
 const MiB = 1024 * 1024;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const spread = (xs, unit = 'ms', digits = 0) => `${median(xs).toFixed(digits)} ${unit} (median of ${xs.length}, min ${Math.min(...xs).toFixed(digits)}, max ${Math.max(...xs).toFixed(digits)})`;
@@ -116,15 +126,21 @@ async function rendererPss(browser) {
   return total;
 }
 
-/** The five constructors whose objects take most of the heap (self sizes), from a heap snapshot. */
-async function topHolders(page) {
+async function heapSnapshot(page, keepAs) {
   const cdp = await page.context().newCDPSession(page);
   const chunks = [];
   cdp.on('HeapProfiler.addHeapSnapshotChunk', ({ chunk }) => chunks.push(chunk));
   await cdp.send('HeapProfiler.collectGarbage');
   await cdp.send('HeapProfiler.takeHeapSnapshot', { reportProgress: false });
   await cdp.detach();
-  const snapshot = JSON.parse(chunks.join(''));
+  const text = chunks.join('');
+  if (SNAPSHOT && keepAs) writeFileSync(join(root, `.cache/bench/${keepAs}.heapsnapshot`), text);
+  return JSON.parse(text);
+}
+
+/** The five constructors whose objects take most of the heap (self sizes), from a heap snapshot. */
+async function topHolders(page) {
+  const snapshot = await heapSnapshot(page, 'heap-list');
   const meta = snapshot.snapshot.meta;
   const fields = meta.node_fields;
   const width = fields.length;
@@ -209,7 +225,7 @@ const { hs, user, peer, groups, bigRoom } = await figuresHomeserver();
 const proxy = await startRecordingProxy({ target: hs.url });
 const env = { ...process.env, VEYRA_HOMESERVER_URL: proxy.url, VEYRA_HOMESERVER_SERVER_NAME: 'localhost' };
 delete env.VEYRA_TEST_HOOKS;
-const dist = await buildWeb({ env, out: join(root, '.cache/bench/client-figures-dist'), quiet: true });
+const dist = await buildWeb({ env, out: distDir, quiet: true });
 await precompressAssets(dist);
 const web = await serveStatic({ dir: dist });
 const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS });
@@ -297,6 +313,7 @@ try {
       await page.locator('[data-testid="timeline"]').waitFor({ timeout: 60_000 });
       await page.waitForTimeout(3000);
       heapRoom = await heapAfterGc(page);
+      if (SNAPSHOT) await heapSnapshot(page, 'heap-room');
 
       // A client left running: incoming messages, one in five in another room.
       // The first batch also holds what the engine compiles for code that
@@ -309,12 +326,14 @@ try {
         await page.waitForFunction((n) => (window.__veyraClient?.getRoom?.(n.room)?.getLiveTimeline().getEvents().some((e) => e.getContent().body === n.last)) ?? false, { room: bigRoom, last: `incoming ${batch}-${INCOMING - 2}` }, { timeout: 120_000 }).catch(() => undefined);
         await page.waitForTimeout(3000);
       };
-      const before = await heapAfterGc(page);
-      await incoming(0);
-      const after = await heapAfterGc(page);
-      growth = ((after - before) / MiB) * (1000 / INCOMING);
-      await incoming(1);
-      growthWarm = ((await heapAfterGc(page) - after) / MiB) * (1000 / INCOMING);
+      if (GROWTH) {
+        const before = await heapAfterGc(page);
+        await incoming(0);
+        const after = await heapAfterGc(page);
+        growth = ((after - before) / MiB) * (1000 / INCOMING);
+        await incoming(1);
+        growthWarm = ((await heapAfterGc(page) - after) / MiB) * (1000 / INCOMING);
+      }
     }
     await context.close();
   }
@@ -338,8 +357,10 @@ try {
   if (!START_ONLY) {
     console.log(`client-figures JS heap after GC, list settled: ${(heapList / MiB).toFixed(1)} MiB (goal ≤ 5 MiB; first milestone ≤ 8 MiB)`);
     console.log(`client-figures JS heap after GC, ${BIG_ROOM_MESSAGES}-message room open: ${(heapRoom / MiB).toFixed(1)} MiB (goal ≤ 6 MiB; first milestone ≤ 10 MiB)`);
-    console.log(`client-figures heap growth with one room open: ${growth.toFixed(2)} MiB per 1,000 incoming messages (${INCOMING} messages, one in five elsewhere, right after opening: with the engine's compiled code; goal ≤ 0.5 MiB)`);
-    console.log(`client-figures heap growth with one room open, the next ${INCOMING} messages: ${growthWarm.toFixed(2)} MiB per 1,000 (what stays per message; goal ≤ 0.5 MiB)`);
+    if (GROWTH) {
+      console.log(`client-figures heap growth with one room open: ${growth.toFixed(2)} MiB per 1,000 incoming messages (${INCOMING} messages, one in five elsewhere, right after opening: with the engine's compiled code; goal ≤ 0.5 MiB)`);
+      console.log(`client-figures heap growth with one room open, the next ${INCOMING} messages: ${growthWarm.toFixed(2)} MiB per 1,000 (what stays per message; goal ≤ 0.5 MiB)`);
+    }
     console.log(`client-figures renderer PSS, list settled: ${(pss / MiB).toFixed(0)} MiB (goal: below the peer's; it was 1.3× of it)`);
     console.log(`client-figures bytes after login: script ${kb(afterLogin.script)}, wasm ${kb(afterLogin.wasm)}, other ${kb(afterLogin.other)} as transferred (goal: script and wasm under the 2.6 MB gzip measured before)`);
     console.log(`client-figures bytes fetched again on a reload: script ${kb(reloadBytes.script)}, wasm ${kb(reloadBytes.wasm)} (goal: none; hashed files are cached as immutable)`);
