@@ -13,7 +13,8 @@ export {
   ACCOUNT_MISMATCH_MESSAGE,
   type InitClientDeps,
 } from './initClient';
-export { startClient, wantedPresence, SYNC_START_OPTIONS } from './startClient';
+export { startClient, wantedPresence, syncModeInUse, SYNC_START_OPTIONS } from './startClient';
+export { hasSyncPosition } from './slidingSync';
 export {
   logoutClient,
   clearLoginData,

@@ -3,7 +3,7 @@
 import { ClientEvent, SyncState, createClient, type MatrixClient } from 'matrix-js-sdk';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { quietMatrixSdkLogs } from '../../matrix/testing/quietSdk';
-import { startSlidingSync, type OpenRoomSource } from './slidingSync';
+import { hasSyncPosition, startSlidingSync, type OpenRoomSource } from './slidingSync';
 import { SLIDING_SYNC_FEATURE } from './slidingSyncRules';
 
 quietMatrixSdkLogs();
@@ -16,7 +16,7 @@ interface SlidingBody {
   room_subscriptions?: Record<string, { timeline_limit?: number }>;
 }
 
-type SlidingAnswer = (body: SlidingBody, index: number) => { status: number; body: unknown } | 'hold';
+type SlidingAnswer = (body: SlidingBody, index: number) => { status: number; body: unknown } | 'hold' | 'unreachable';
 
 const json = (status: number, body: unknown) => new Response(JSON.stringify(body), { status, headers: { 'content-type': 'application/json' } });
 
@@ -42,6 +42,7 @@ function scriptedServer(sliding: SlidingAnswer) {
       const body = JSON.parse(String(init?.body ?? '{}')) as SlidingBody;
       slidingBodies.push(body);
       const answer = sliding(body, slidingBodies.length - 1);
+      if (answer === 'unreachable') throw new TypeError('Failed to fetch');
       if (answer === 'hold') {
         return new Promise<Response>((_, reject) => {
           const signal = init?.signal;
@@ -124,6 +125,27 @@ describe('a sliding start', () => {
     }
     expect(onRefused).not.toHaveBeenCalled();
     expect(server.classicSyncs).toHaveLength(0);
+  });
+
+  it('a server out of reach shows as reconnecting, and the next answer as syncing; the client holds a position from its first answer', async () => {
+    const answer = (index: number) => ({ status: 200, body: { pos: String(index + 1), lists: { rooms: { count: 1 }, invites: { count: 0 } }, rooms: index === 0 ? { '!a:hs.example': roomData('A', 1) } : {}, extensions: {} } });
+    const server = scriptedServer((_, index) => (index === 1 ? 'unreachable' : index > 2 ? 'hold' : answer(index)));
+    const { client, states } = makeClient(server.fetchFn as unknown as typeof fetch);
+    expect(hasSyncPosition(client)).toBe(false);
+    vi.useFakeTimers({ toFake: ['setTimeout'] });
+    try {
+      const run = await startSlidingSync(client, OPTS);
+      expect(await run.settled).toBe('sliding');
+      expect(hasSyncPosition(client)).toBe(true);
+      await vi.waitFor(() => expect(states).toContain(SyncState.Reconnecting));
+      await vi.advanceTimersByTimeAsync(6000);
+      await vi.waitFor(() => expect(server.slidingBodies.length).toBeGreaterThanOrEqual(3));
+      await vi.waitFor(() => expect(states.at(-1)).toBe(SyncState.Syncing));
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(states[0]).toBe(SyncState.Prepared);
+    expect(client.getRoom('!a:hs.example')?.name).toBe('A');
   });
 
   it('shows the first page at once, grows the range until every room is known, and subscribes the open room', async () => {

@@ -4,7 +4,7 @@
 // shown open is subscribed with a real timeline. A server that answers the
 // first request as unknown gets the classic sync instead, without the user
 // seeing a failure.
-import type { IStartClientOpts, MatrixClient } from 'matrix-js-sdk';
+import { SyncState, type IStartClientOpts, type MatrixClient } from 'matrix-js-sdk';
 import { SlidingSync, SlidingSyncEvent, SlidingSyncState, type MSC3575SlidingSyncResponse } from 'matrix-js-sdk/lib/sliding-sync';
 import { SyncApi, type SyncApiOptions } from 'matrix-js-sdk/lib/sync';
 import type { IStoredClientOpts } from 'matrix-js-sdk/lib/client';
@@ -30,7 +30,7 @@ export interface OpenRoomSource {
 
 /** The library's sync machinery, which it keeps to itself. */
 interface ClientSyncInternals {
-  syncApi?: { stop(): void };
+  syncApi?: unknown;
   clientOpts?: IStoredClientOpts;
   buildSyncApiOptions(): SyncApiOptions;
   slidingSync: MatrixClient['slidingSync'];
@@ -46,6 +46,27 @@ export interface StartSlidingSyncOptions {
   openRoom?: OpenRoomSource;
   /** The server refused sliding sync; told before the classic sync starts. */
   onRefused?: () => void;
+}
+
+/** Clients whose sliding sync has had an answer: they hold a sync position although their store keeps no token. */
+const answeredClients = new WeakSet<MatrixClient>();
+
+/**
+ * Whether the client has synced with the server (or started from the stored
+ * state): the classic sync keeps its position in the store, sliding sync in
+ * its connection.
+ */
+export function hasSyncPosition(client: MatrixClient): boolean {
+  return Boolean(client.store.getSyncToken()) || answeredClients.has(client);
+}
+
+const isAbort = (error: unknown) => error instanceof Error && error.name === 'AbortError';
+const hasHttpStatus = (error: unknown) => typeof (error as { httpStatus?: unknown } | null)?.httpStatus === 'number';
+
+/** The sliding loop's own state report (the library keeps it private). */
+function reportSyncState(syncApi: unknown, state: SyncState, error: unknown): void {
+  const api = syncApi as { updateSyncState?: (state: SyncState, data: { error: unknown }) => void } | undefined;
+  api?.updateSyncState?.(state, { error });
 }
 
 const abortError = () => Object.assign(new Error('sliding sync replaced by the classic sync'), { name: 'AbortError' });
@@ -73,10 +94,13 @@ export async function startSlidingSync(client: MatrixClient, opts: IStartClientO
       const answer = await request(...args);
       if (!answered) {
         answered = true;
+        answeredClients.add(client);
         settle('sliding');
       }
       return answer;
     } catch (error) {
+      // The library reports only failures with an HTTP status; a server out of reach must show as well.
+      if (!isAbort(error) && !hasHttpStatus(error) && client.clientRunning) reportSyncState(internals.syncApi, SyncState.Reconnecting, error);
       if (answered || !isSlidingSyncUnsupported(error)) throw error;
       replaced = true;
       internals.slidingSync = request;
@@ -121,7 +145,7 @@ export function startClassicSync(client: MatrixClient, opts: IStartClientOpts): 
   const internals = client as unknown as ClientSyncInternals;
   const classicOpts: IStoredClientOpts = { ...opts };
   delete classicOpts.slidingSync;
-  internals.syncApi?.stop();
+  (internals.syncApi as { stop(): void } | undefined)?.stop();
   internals.clientOpts = classicOpts;
   const syncApi = new SyncApi(client, classicOpts, internals.buildSyncApiOptions());
   internals.syncApi = syncApi;
