@@ -1,6 +1,7 @@
 // Sliding sync against the run's Synapse, which serves it natively: the
 // switch in "Data and Storage", the start on it after a reload (every room
-// known, an encrypted conversation both ways), and a server that refuses the
+// known, an encrypted conversation both ways, a room left, an invite
+// accepted), and a server that refuses the
 // sliding request (injected by the recording proxy): the classic sync takes
 // over without a failure on screen.
 import type { Page, Request } from '@playwright/test';
@@ -100,6 +101,12 @@ test('alice turns sliding sync on, reloads, sees every room, and reads and answe
   await pageA.getByRole('navigation', { name: 'Sections' }).getByRole('button', { name: 'Groups', exact: true }).click();
   await expect(pageA.getByText('Sliding group 23', { exact: true }).first()).toBeVisible();
   await expect(pageA.getByText('Sliding group 24', { exact: true })).toHaveCount(0);
+
+  // Invites come in their own list; accepting one opens the group.
+  await createRoom(hs.url, bob, { name: 'Invite over sliding', invite: [alice.userId] });
+  const inviteRow = pageA.getByRole('group', { name: 'Invitation: Invite over sliding' });
+  await inviteRow.getByRole('button', { name: 'Accept' }).click();
+  await expect(pageA.getByTestId('chat-area')).toContainText('Invite over sliding');
   expect(requests.classic).toEqual([]);
 });
 
