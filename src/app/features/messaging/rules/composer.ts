@@ -2,6 +2,7 @@
 // edits; when sending is blocked; and the small text operations around it.
 import type { IContent, MatrixClient, MatrixEvent, Room } from 'matrix-js-sdk';
 import { MATRIX_LINK_BASE } from '../../../shared/config/endpoints';
+import { hasSyncPosition } from '../../../system/client/lifecycle/slidingSync';
 import { sanitizeText } from '../../../shared/utils/sanitize';
 import { getLocalpart } from '../../../shared/utils/userId';
 import {
@@ -53,7 +54,7 @@ export function getMessageSendBlockReason(client: MatrixClient | null, room: Roo
   return decideSendBlockReason({
     clientReady:
       !!client &&
-      canQueueMessages({ running: client.clientRunning, state: client.getSyncState(), hasSyncPosition: Boolean(client.store.getSyncToken()) }),
+      canQueueMessages({ running: client.clientRunning, state: client.getSyncState(), hasSyncPosition: hasSyncPosition(client) }),
     membership: room ? room.getMyMembership() : null,
     isDirect,
     guessedPartnerId: room && isDirect ? room.guessDMUserId() : null,
