@@ -46,11 +46,12 @@ const storedSession = loadFallbackSession();
 // 9. Mount.
 createRoot(document.getElementById('root')!).render(<App />);
 
-// 10. With a stored session, warm up the messenger's slow start-up work once
-// the frame that shows the stored chat list is on screen (compiling the crypto
-// engine's code would otherwise hold that frame back).
+// 10. With a stored session every route leads to the messenger: once the frame
+// that shows the stored chat list is on screen (loading the messenger's code
+// and compiling the crypto engine would otherwise hold that frame back), load
+// both while the configuration and the router are still on their way.
 storedSession
   .then((session) => {
-    if (session) afterFirstPaint(() => void import('./app/pages/client/warmup').then((m) => m.warmUpClient()).catch(() => undefined));
+    if (session) afterFirstPaint(() => void import('./app/pages/client/warmup').then((m) => m.prepareMessenger()).catch(() => undefined));
   })
   .catch(() => undefined);
