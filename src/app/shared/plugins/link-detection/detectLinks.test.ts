@@ -1,5 +1,7 @@
+import fc from 'fast-check';
+import { find } from 'linkifyjs';
 import { describe, expect, it } from 'vitest';
-import { detectLinks } from './detectLinks';
+import { detectLinks, LINK_SCHEMES } from './detectLinks';
 
 const links = (text: string) => detectLinks(text).filter((s) => s.type === 'link').map((s) => (s.type === 'link' ? s.href : ''));
 
@@ -34,5 +36,20 @@ describe('detectLinks', () => {
 
   it('gives nothing for an empty text', () => {
     expect(detectLinks('')).toEqual([]);
+  });
+
+  it('finds nothing the detector would keep in text without "@" or ":", and keeps every text whole', () => {
+    const piece = fc.oneof(fc.string({ unit: 'grapheme' }), fc.constantFrom('https://example.org/a', 'bob@example.org', 'magnet:?xt=1', '＠', '：', 'www.example.org', ' '));
+    fc.assert(
+      fc.property(fc.array(piece, { maxLength: 12 }), (pieces) => {
+        const text = pieces.join('');
+        expect(detectLinks(text).map((s) => s.text).join('')).toBe(text);
+        if (text.includes('@') || text.includes(':')) return;
+        const kept = find(text).filter((m) => m.type === 'email' || (m.type === 'url' && LINK_SCHEMES.some((scheme) => m.value.toLowerCase().startsWith(`${scheme}:`))));
+        expect(kept).toEqual([]);
+        expect(detectLinks(text)).toEqual(text === '' ? [] : [{ type: 'text', text }]);
+      }),
+      { numRuns: 500 },
+    );
   });
 });

@@ -30,6 +30,10 @@ function hasAllowedScheme(value: string): boolean {
 /** Splits `text` into plain stretches and links, in order. */
 export function detectLinks(text: string): LinkSegment[] {
   if (text === '') return [];
+  // A link kept here has an "@" (e-mail) or a scheme's ":". Text with
+  // neither never wakes the detector, whose tables take some 2 MiB of heap
+  // once built.
+  if (!text.includes('@') && !text.includes(':')) return [{ type: 'text', text }];
   ensureProtocols();
   const out: LinkSegment[] = [];
   let pos = 0;
