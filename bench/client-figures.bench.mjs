@@ -138,6 +138,27 @@ async function heapSnapshot(page, keepAs) {
   return JSON.parse(text);
 }
 
+/** The value of `expression` in the page, evaluated through the DevTools protocol alone (no injected script). */
+async function inPage(page, expression) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const { result, exceptionDetails } = await cdp.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description ?? exceptionDetails.text}`);
+    return result.value;
+  } finally {
+    await cdp.detach();
+  }
+}
+
+/** Waits until `condition` (an expression) holds in the page, polling inside it. */
+async function untilInPage(page, condition, timeoutMs = 120_000) {
+  const held = await inPage(
+    page,
+    `new Promise((resolve) => { const start = Date.now(); const check = () => { let ok = false; try { ok = !!(${condition}); } catch {} if (ok || Date.now() - start > ${timeoutMs}) resolve(ok); else setTimeout(check, 100); }; check(); })`,
+  );
+  if (held !== true) throw new Error(`Timed out waiting for ${condition}`);
+}
+
 /** The five constructors whose objects take most of the heap (self sizes), from a heap snapshot. */
 async function topHolders(page) {
   const snapshot = await heapSnapshot(page, 'heap-list');
@@ -304,14 +325,22 @@ try {
           reloadBytes = bytes;
         }
       }
+      // The heap figures come from a load that Playwright's own waits and
+      // locators have not touched: each puts its injected script (about
+      // 0.3 MiB) into the page's heap, which would count as the client's.
+      await page.reload();
+      await untilInPage(page, "window.__veyraClient?.getSyncState() === 'SYNCING'");
+      await new Promise((resolve) => setTimeout(resolve, 3000));
       heapList = await heapAfterGc(page);
       pss = await rendererPss(browser);
       holders = await topHolders(page);
 
-      // The big room, opened as a user does.
-      await page.locator('.vy-room-row__name', { hasText: 'Big room' }).first().click();
-      await page.locator('[data-testid="timeline"]').waitFor({ timeout: 60_000 });
-      await page.waitForTimeout(3000);
+      // The big room, opened as a user does (a click on its row).
+      if (!(await inPage(page, "(() => { const name = [...document.querySelectorAll('.vy-room-row__name')].find((n) => n.textContent.trim() === 'Big room'); name?.click(); return !!name; })()"))) {
+        throw new Error('The big room is not in the list');
+      }
+      await untilInPage(page, `document.querySelector('[data-testid="timeline"]') !== null`, 60_000);
+      await new Promise((resolve) => setTimeout(resolve, 3000));
       heapRoom = await heapAfterGc(page);
       if (SNAPSHOT) await heapSnapshot(page, 'heap-room');
 
@@ -323,8 +352,9 @@ try {
           const roomId = i % 5 === 4 ? groups[i % groups.length] : bigRoom;
           await api(hs.url, peer.accessToken, 'PUT', `/rooms/${encodeURIComponent(roomId)}/send/m.room.message/in${Date.now()}-${batch}-${i}`, { msgtype: 'm.text', body: `incoming ${batch}-${i}` });
         });
-        await page.waitForFunction((n) => (window.__veyraClient?.getRoom?.(n.room)?.getLiveTimeline().getEvents().some((e) => e.getContent().body === n.last)) ?? false, { room: bigRoom, last: `incoming ${batch}-${INCOMING - 2}` }, { timeout: 120_000 }).catch(() => undefined);
-        await page.waitForTimeout(3000);
+        const last = JSON.stringify(`incoming ${batch}-${INCOMING - 2}`);
+        await untilInPage(page, `window.__veyraClient?.getRoom?.(${JSON.stringify(bigRoom)})?.getLiveTimeline().getEvents().some((e) => e.getContent().body === ${last})`).catch(() => undefined);
+        await new Promise((resolve) => setTimeout(resolve, 3000));
       };
       if (GROWTH) {
         const before = await heapAfterGc(page);
