@@ -43,8 +43,12 @@ if (__VEYRA_TEST_HOOKS__) {
 preloadClientConfig();
 const storedSession = loadFallbackSession();
 
-// 9. Mount.
-createRoot(document.getElementById('root')!).render(<App />);
+// 9. Mount. With a stored session the first frame should be the chat list it
+// left, not a splash that the list replaces a moment later: the first render
+// waits for the session's read, which is quick (the splash shows if it is not).
+const FIRST_RENDER_WAIT_MS = 150;
+const mount = () => createRoot(document.getElementById('root')!).render(<App />);
+void Promise.race([storedSession, new Promise((resolve) => setTimeout(resolve, FIRST_RENDER_WAIT_MS))]).then(mount, mount);
 
 // 10. With a stored session every route leads to the messenger: once the frame
 // that shows the stored chat list is on screen (loading the messenger's code
