@@ -38,8 +38,8 @@ if (__VEYRA_TEST_HOOKS__) {
   void import('./testHooks').then((m) => m.installTestHooks());
 }
 
-// 8. The configuration and the stored session, read side by side while React
-// draws its first frame: the router waits for both before the first route.
+// 8. The configuration and the stored session, read side by side before
+// anything renders: the router waits for both before the first route.
 preloadClientConfig();
 const storedSession = loadFallbackSession();
 
