@@ -13,6 +13,7 @@
 // Prints one figure per line with its goal.
 // FIGURES_ONLY=start runs only the start-up figures (cold, slow and warm);
 // FIGURES_ONLY=heap signs in once and runs only the heap figures;
+// FIGURES_SLIDING=1 runs the client with sliding sync switched on;
 // FIGURES_TRACE=1 also prints the requests and long tasks of the last cold,
 // slow and warm start (in ms after "Sign In", or after the reload), to see
 // which waits for which, and keeps the last warm start's CPU profile in
@@ -42,6 +43,7 @@ const RUNS = 5;
 const START_ONLY = process.env.FIGURES_ONLY === 'start';
 const HEAP_ONLY = process.env.FIGURES_ONLY === 'heap';
 const TRACE = process.env.FIGURES_TRACE === '1';
+const SLIDING = process.env.FIGURES_SLIDING === '1';
 const SNAPSHOT = process.env.FIGURES_SNAPSHOT === '1';
 const GROWTH = process.env.FIGURES_GROWTH !== '0';
 const INCOMING = 2000;
@@ -186,6 +188,8 @@ async function topHolders(page) {
 async function newPage(browser, webUrl) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: 'block', baseURL: webUrl });
   await context.addInitScript(markers);
+  // Sliding sync switched on for this device before the first start.
+  if (SLIDING) await context.addInitScript(() => localStorage.getItem('veyra_sliding_sync') ?? localStorage.setItem('veyra_sliding_sync', JSON.stringify({ enabled: true, refusedBy: null })));
   if (TRACE) await context.addInitScript(longTasks);
   return { context, page: await context.newPage() };
 }

@@ -197,6 +197,7 @@ test('a poll made in the form reaches 100% for one answer, and jumping to "The b
   // Jump to the beginning: the room's first event comes into view, highlighted.
   await pageA.getByRole('button', { name: 'Jump to Date' }).click();
   const jump = pageA.getByTestId('jump-to-date-form');
+  await expect(jump).toBeVisible();
   await keepScreenshot(pageA, 'jump-to-date');
   await expectAccessible(pageA, '[data-testid="jump-to-date-form"]');
   await jump.getByRole('button', { name: 'The beginning' }).click();
