@@ -2,6 +2,7 @@
 // homeserver's answer to it. Read once per start: a change applies at the
 // next start. Logging out clears it with the rest of the page's storage.
 import { useSyncExternalStore } from 'react';
+import { pageStorage } from '../../../shared/utils/pageStorage';
 
 export const SLIDING_SYNC_SETTING_KEY = 'veyra_sliding_sync';
 
@@ -14,14 +15,6 @@ export interface SlidingSyncSetting {
 export const DEFAULT_SLIDING_SYNC_SETTING: Readonly<SlidingSyncSetting> = Object.freeze({ enabled: false, refusedBy: null });
 
 type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem'>;
-
-function pageStorage(): KeyValueStorage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
 
 /** The stored setting; anything unreadable or malformed reads as the default (off). */
 export function parseSlidingSyncSetting(raw: string | null): SlidingSyncSetting {

@@ -2,18 +2,11 @@
 // that the next start can go on without waiting for the server (and can start
 // at all while it is unreachable). Logging out clears them with the rest.
 import { parseServerVersions, type ServerVersions } from './serverInfo';
+import { pageStorage } from '../../../shared/utils/pageStorage';
 
 export const STORED_VERSIONS_KEY = 'veyra_server_versions';
 
 type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem'>;
-
-function pageStorage(): KeyValueStorage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
 
 /** The stored versions of `baseUrl`, or null (none, another server's, or unreadable). */
 export function loadStoredVersions(baseUrl: string, storage: KeyValueStorage | null = pageStorage()): ServerVersions | null {

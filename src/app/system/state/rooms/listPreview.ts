@@ -4,7 +4,8 @@
 // start). It holds what the first screen of each list shows: names, the last
 // message's text and time. The messenger replaces it as soon as it runs.
 import { EventType, MsgType, type MatrixClient, type Room } from 'matrix-js-sdk';
-import { LIST_PREVIEW_KEY, LIST_PREVIEW_ROWS, PREVIEW_TEXT_MAX, pageStorage, type KeyValueStorage, type ListPreview, type PreviewRow } from './listPreviewReader';
+import { pageStorage } from '../../../shared/utils/pageStorage';
+import { LIST_PREVIEW_KEY, LIST_PREVIEW_ROWS, PREVIEW_TEXT_MAX, type KeyValueStorage, type ListPreview, type PreviewRow } from './listPreviewReader';
 import type { RoomListModel, RoomListSnapshot } from './roomListModel';
 
 const SAVE_DELAY_MS = 2000;

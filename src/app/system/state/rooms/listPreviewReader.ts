@@ -3,6 +3,7 @@
 // the main bundle, before the messenger's code and the Matrix library have
 // loaded, so this module imports neither: plain values and storage only.
 // Whatever is stored may be damaged or planted; reading it never throws.
+import { pageStorage } from '../../../shared/utils/pageStorage';
 import { NAVIGATION_DEFAULTS, isControlSection } from '../navigation/types';
 
 export const LIST_PREVIEW_KEY = 'veyra_list_preview';
@@ -82,15 +83,6 @@ export function parseListPreview(raw: string | null, userId: string): ListPrevie
     const record = value as Record<string, unknown>;
     if (record.userId !== userId) return null;
     return { userId, chats: readRows(record.chats), groups: readRows(record.groups) };
-  } catch {
-    return null;
-  }
-}
-
-/** The page's localStorage, or null where the browser refuses it. */
-export function pageStorage(): KeyValueStorage | null {
-  try {
-    return globalThis.localStorage ?? null;
   } catch {
     return null;
   }
