@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { find } from 'linkifyjs';
 import { describe, expect, it } from 'vitest';
-import { detectLinks, LINK_SCHEMES } from './detectLinks';
+import { detectLinks, LINK_SCHEMES, mayHoldLink } from './detectLinks';
 
 const links = (text: string) => detectLinks(text).filter((s) => s.type === 'link').map((s) => (s.type === 'link' ? s.href : ''));
 
@@ -38,18 +38,37 @@ describe('detectLinks', () => {
     expect(detectLinks('')).toEqual([]);
   });
 
-  it('finds nothing the detector would keep in text without "@" or ":", and keeps every text whole', () => {
-    const piece = fc.oneof(fc.string({ unit: 'grapheme' }), fc.constantFrom('https://example.org/a', 'bob@example.org', 'magnet:?xt=1', '＠', '：', 'www.example.org', ' '));
+  it('answers as the detector does for every text, waking it only when a link may be there', () => {
+    // The detector's own answer: every match it finds, kept by the same rule.
+    const byDetector = (text: string) =>
+      find(text)
+        .filter((m) => m.type === 'email' || (m.type === 'url' && LINK_SCHEMES.some((scheme) => m.value.toLowerCase().startsWith(`${scheme}:`))))
+        .map((m) => m.value);
+    detectLinks('magnet:?xt=1'); // registers the magnet scheme with the detector first
+    const piece = fc.oneof(
+      fc.string({ unit: 'grapheme', maxLength: 6 }),
+      fc.constantFrom('https://example.org/a', 'HTTP:', 'ftp:', 'mailto:', 'magnet:?xt=1', 'bob@example.org', 'Bob@Example.ORG', 'a@1.io', 'a@localhost', '@alice:example.org', '#room:example.org', '@', ':', '.', '/', '＠', '：', 'www.example.org', ' ', '\n', 'x', 'org'),
+    );
     fc.assert(
       fc.property(fc.array(piece, { maxLength: 12 }), (pieces) => {
         const text = pieces.join('');
-        expect(detectLinks(text).map((s) => s.text).join('')).toBe(text);
-        if (text.includes('@') || text.includes(':')) return;
-        const kept = find(text).filter((m) => m.type === 'email' || (m.type === 'url' && LINK_SCHEMES.some((scheme) => m.value.toLowerCase().startsWith(`${scheme}:`))));
-        expect(kept).toEqual([]);
-        expect(detectLinks(text)).toEqual(text === '' ? [] : [{ type: 'text', text }]);
+        const segments = detectLinks(text);
+        expect(segments.map((s) => s.text).join('')).toBe(text);
+        expect(segments.filter((s) => s.type === 'link').map((s) => s.text)).toEqual(byDetector(text));
+        if (!mayHoldLink(text)) expect(segments).toEqual(text === '' ? [] : [{ type: 'text', text }]);
       }),
-      { numRuns: 500 },
+      { numRuns: 1000 },
     );
+  });
+
+  it.each([
+    ['a mention', 'ping @alice:example.org', false],
+    ['a time', 'at 10:40', false],
+    ['a room alias', 'join #room:example.org', false],
+    ['an address', 'bob@example.org', true],
+    ['a scheme in capitals', 'HTTPS://X', true],
+    ['a scheme inside a word', 'xhttp:', true],
+  ])('%s may hold a link: %s', (_name, text, expected) => {
+    expect(mayHoldLink(text)).toBe(expected);
   });
 });

@@ -27,13 +27,24 @@ function hasAllowedScheme(value: string): boolean {
   return m !== null && LINK_SCHEMES.includes(m[1].toLowerCase());
 }
 
+// Every link kept here starts with one of the schemes and its ":", or is an
+// e-mail address: an "@" between two characters that are not spaces.
+const SCHEME_START = new RegExp(`(?:${LINK_SCHEMES.join('|')}):`, 'i');
+const ADDRESS_AT = /\S@\S/;
+
+/**
+ * Whether `text` may hold a link this module keeps. Text that cannot never
+ * wakes the detector, whose tables take some 2 MiB of heap once built:
+ * mentions ("@alice:example.org"), times and "note: …" leave it asleep.
+ */
+export function mayHoldLink(text: string): boolean {
+  return SCHEME_START.test(text) || ADDRESS_AT.test(text);
+}
+
 /** Splits `text` into plain stretches and links, in order. */
 export function detectLinks(text: string): LinkSegment[] {
   if (text === '') return [];
-  // A link kept here has an "@" (e-mail) or a scheme's ":". Text with
-  // neither never wakes the detector, whose tables take some 2 MiB of heap
-  // once built.
-  if (!text.includes('@') && !text.includes(':')) return [{ type: 'text', text }];
+  if (!mayHoldLink(text)) return [{ type: 'text', text }];
   ensureProtocols();
   const out: LinkSegment[] = [];
   let pos = 0;
