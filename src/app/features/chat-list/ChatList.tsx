@@ -8,6 +8,7 @@ import { RoomContextMenu, type RoomMenuTarget } from './RoomContextMenu';
 import { chatListEmptyState } from './rules';
 import { useChatListItems, type ChatListKind } from './useChatListItems';
 import { VirtualRoomList } from './VirtualRoomList';
+import '../../shared/ui/roomRow.css';
 import './ChatList.css';
 
 export interface ChatListProps {

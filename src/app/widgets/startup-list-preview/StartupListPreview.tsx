@@ -3,6 +3,7 @@ import { formatTime } from '../../entities/message/time';
 import { useTranslation } from '../../shared/i18n';
 import { Avatar, Spinner } from '../../shared/ui';
 import type { PreviewRow, PreviewSection } from '../../system/state/rooms/listPreviewReader';
+import '../../shared/ui/roomRow.css';
 import './StartupListPreview.css';
 
 /**
@@ -12,7 +13,8 @@ import './StartupListPreview.css';
  *
  * The start-up screen draws it before the messenger's code has loaded (and
  * the messenger's splash draws it again once it has), so it uses nothing of
- * the messenger: its rows are styled here, the same as the list's own.
+ * the messenger: its rows take the list's own look from the toolkit's row
+ * stylesheet, which the main bundle carries.
  */
 export function StartupListPreview({ section, rows, corner, children }: { section: PreviewSection; rows: readonly PreviewRow[]; corner?: ReactNode; children?: ReactNode }) {
   const { t, language } = useTranslation();
