@@ -3,6 +3,7 @@
 // stays small.
 import { isRecord } from '../../shared/utils/values';
 import { getJson } from '../../system/client/http';
+import { noteAnsweredVersions } from '../../system/client/serverInfo/answeredVersions';
 
 /** Fails unless the origin answers "/versions" like a Matrix homeserver. */
 export async function checkHomeserverVersions(apiBase: string, signal?: AbortSignal): Promise<string[]> {
@@ -10,6 +11,8 @@ export async function checkHomeserverVersions(apiBase: string, signal?: AbortSig
   if (!isRecord(data) || !Array.isArray(data.versions)) {
     throw new Error('Homeserver URL does not appear to be a valid Matrix homeserver');
   }
+  // The start after the login goes on with this answer instead of asking again.
+  noteAnsweredVersions(apiBase, data);
   return data.versions.filter((v): v is string => typeof v === 'string');
 }
 

@@ -139,6 +139,18 @@ describe('messenger route start-up', () => {
     }
   });
 
+  it('right after a login, the versions the login screen was told are used and kept, and the server is not asked again', async () => {
+    const FRESH = { versions: ['v1.12'], unstableFeatures: { 'org.example': true } };
+    const rememberVersions = vi.fn();
+    const { client, ops, controller, view } = setup({ freshVersions: () => FRESH, storedVersions: () => VERSIONS, rememberVersions });
+    controller.begin();
+    await settle();
+    client.sync(SyncState.Prepared);
+    expect(view()).toEqual({ kind: 'ready', client, versions: FRESH });
+    expect(ops.checkVersions).not.toHaveBeenCalled();
+    expect(rememberVersions).toHaveBeenCalledWith(SESSION.baseUrl, FRESH);
+  });
+
   it('a failed creation retries the creation; a failed start retries only the start', async () => {
     const initClient = vi.fn().mockRejectedValueOnce(new Error('crypto store locked'));
     const startClient = vi.fn().mockRejectedValueOnce(new Error('store broken')).mockResolvedValueOnce(undefined);

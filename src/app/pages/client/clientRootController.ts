@@ -86,6 +86,8 @@ export interface ClientRootOps {
   checkVersions(baseUrl: string): Promise<ServerVersions>;
   /** The versions the last successful check found for `baseUrl` (kept by the page), if any. */
   storedVersions?(baseUrl: string): ServerVersions | null;
+  /** The versions `baseUrl` told this page moments ago (the login screen's check): used without asking again. */
+  freshVersions?(baseUrl: string): ServerVersions | null;
   /** Keeps the versions a check found, for the next start. */
   rememberVersions?(baseUrl: string, versions: ServerVersions): void;
   /** A check that ran after the start went on with stored versions found these. */
@@ -157,11 +159,18 @@ export class ClientRootController {
    * Checks the server's versions. With versions stored by an earlier start the
    * start goes on with those at once and the check runs behind it: a warm
    * start does not wait for the server, and one while the server cannot be
-   * reached starts from the stored state.
+   * reached starts from the stored state. Right after a login, the login
+   * screen's answer is used and the server is not asked again.
    */
   private async checkVersions(): Promise<void> {
     const session = this.state.session;
     if (!session || this.state.versions.status === 'pending') return;
+    const fresh = this.state.versions.status === 'failed' ? null : (this.ops.freshVersions?.(session.baseUrl) ?? null);
+    if (fresh) {
+      this.ops.rememberVersions?.(session.baseUrl, fresh);
+      this.patch({ versions: { status: 'done', value: fresh } });
+      return;
+    }
     const stored = this.state.versions.status === 'failed' ? null : (this.ops.storedVersions?.(session.baseUrl) ?? null);
     this.patch({ versions: stored ? { status: 'done', value: stored } : pending });
     try {

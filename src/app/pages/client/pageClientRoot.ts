@@ -5,7 +5,7 @@ import { isTeardownStarted } from '../../system/client/lifecycle/logout';
 import { startClient } from '../../system/client/lifecycle/startClient';
 import { afterFirstPaint } from '../../system/client/lifecycle/afterFirstPaint';
 import { keepSyncStoreFresh } from '../../system/client/lifecycle/syncStoreSaving';
-import { checkHomeserverVersions, loadServerInfo, loadStoredVersions, setServerInfo, setServerVersions, storeVersions, type ServerVersions } from '../../system/client/serverInfo';
+import { checkHomeserverVersions, loadAnsweredVersions, loadServerInfo, loadStoredVersions, setServerInfo, setServerVersions, storeVersions, type ServerVersions } from '../../system/client/serverInfo';
 import type { MatrixClient } from 'matrix-js-sdk';
 import { createLogger } from '../../system/observability/logger';
 import { loadFallbackSession } from '../../system/session/session';
@@ -26,6 +26,7 @@ export function pageClientRoot(): ClientRootController {
     loadSession: loadFallbackSession,
     checkVersions: checkHomeserverVersions,
     storedVersions: (baseUrl) => loadStoredVersions(baseUrl),
+    freshVersions: (baseUrl) => loadAnsweredVersions(baseUrl),
     // A check answered after a logout began writes nothing back into the wiped storage.
     rememberVersions: (baseUrl, versions) => {
       if (!isTeardownStarted()) storeVersions(baseUrl, versions);

@@ -13,9 +13,12 @@ import { createHomeserverFetch } from '../gate';
 import { createTokenRefreshFunction, installTokenRefresh, type TokenPersistence } from '../refresh';
 import { installLibraryLogFilter } from './libraryLogs';
 import { sendRetryAlgorithm } from './sendRetry';
-import { loadStoredVersions } from '../serverInfo/storedVersions';
+import { loadAnsweredVersions, loadStoredVersions } from '../serverInfo/storedVersions';
 import type { ServerVersions } from '../serverInfo/serverInfo';
-import { sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
+import { firstSyncQuery, sendFirstSyncEarly, sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
+import { SYNC_START_OPTIONS, wantedPresence } from './startClient';
+import { getSettings } from '../../state/settings/settings';
+import { buildFeatureSupportMap } from 'matrix-js-sdk/lib/feature';
 import { isTeardownStarted } from './logout';
 import { syncStoreKind } from './slidingSyncRules';
 import { isRefusedBy, readSlidingSyncSetting } from './slidingSyncSetting';
@@ -103,6 +106,15 @@ export async function dropStoresOfAnotherOwner(session: Pick<Session, 'userId' |
   await Promise.all([remove(SYNC_STORE_DATABASE), deleteCryptoStores(remove)]);
 }
 
+/** Whether the local stores were last written for this account and device (so may hold its sync state). */
+export function storesOwnedBy(session: Pick<Session, 'userId' | 'deviceId'>, storage: OwnerStorage | null): boolean {
+  try {
+    return storage?.getItem(STORES_OWNER_KEY) === storesOwner(session.userId, session.deviceId);
+  } catch {
+    return true;
+  }
+}
+
 export function recordStoresOwner(session: Pick<Session, 'userId' | 'deviceId'>, storage: OwnerStorage | null): void {
   try {
     storage?.setItem(STORES_OWNER_KEY, storesOwner(session.userId, session.deviceId));
@@ -172,7 +184,15 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
   }
   // The sync's first requests travel while the stores and the crypto engine load.
   syncWithoutWaitingForFilterUpload(client, isTeardownStarted);
-  if (deps.earlyRequests !== false) sendStartupRequestsEarly(client, () => libraryVersions(loadStoredVersions(session.baseUrl, localStorage)));
+  const knownVersions = () => libraryVersions(loadAnsweredVersions(session.baseUrl) ?? loadStoredVersions(session.baseUrl, localStorage));
+  if (deps.earlyRequests !== false) sendStartupRequestsEarly(client, knownVersions);
+  // A new device (stores never written for it) syncs from nothing: that sync needs nothing of the stores or the crypto engine to be asked.
+  let earlySync: { cancel: () => void } | null = null;
+  const versions = knownVersions();
+  if (deps.earlyRequests !== false && !memoryOnly && versions && !storesOwnedBy(session, localStorage)) {
+    const query = firstSyncQuery(session.userId, await buildFeatureSupportMap(versions), { ...SYNC_START_OPTIONS, initialSyncLimit: SYNC_START_OPTIONS.initialSyncLimit ?? 20, lazyLoadMembers: SYNC_START_OPTIONS.lazyLoadMembers ?? false, presence: wantedPresence(getSettings().sharePresence) });
+    earlySync = sendFirstSyncEarly(client, query);
+  }
 
   try {
     // 3–5. The cached sync state loads while the crypto engine (usually compiled at boot) opens its store:
@@ -187,6 +207,7 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
     deps.onStage?.('crypto');
     await crypto;
   } catch (error) {
+    earlySync?.cancel();
     client.stopClient();
     throw error;
   }

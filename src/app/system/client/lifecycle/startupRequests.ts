@@ -4,8 +4,8 @@
 // slow network they were most of a first login. Here they go out together as
 // soon as the client exists, side by side with the crypto engine and the
 // stores, and the first sync waits for none of them.
-import { ClientEvent, EventType, Method, type Filter, type IPushRules, type MatrixClient, type MatrixEvent } from 'matrix-js-sdk';
-import { buildFeatureSupportMap } from 'matrix-js-sdk/lib/feature';
+import { ClientEvent, EventType, Filter, Method, SetPresence, type IPushRules, type MatrixClient, type MatrixEvent } from 'matrix-js-sdk';
+import { Feature, ServerSupport, buildFeatureSupportMap } from 'matrix-js-sdk/lib/feature';
 import type { IServerVersions } from 'matrix-js-sdk/lib/client';
 
 /** The name the library keeps the sync filter's id under for `userId`. */
@@ -106,5 +106,100 @@ export function syncWithoutWaitingForFilterUpload(client: StartupClient, stopped
       () => undefined,
     );
     return Promise.resolve(param.value);
+  };
+}
+
+/** What the library waits beyond a sync's own time-out before it gives up on the request. */
+export const SYNC_REQUEST_BUFFER_MS = 80_000;
+
+export interface FirstSyncOptions {
+  initialSyncLimit: number;
+  lazyLoadMembers: boolean;
+  /** The presence the sync is to carry. */
+  presence: SetPresence;
+}
+
+/**
+ * The query the library sends as its first sync from nothing for `userId`, on
+ * a server that supports `support` (built from its versions): the filter is
+ * built by the same steps, so its text is the same.
+ */
+export function firstSyncQuery(userId: string, support: Map<Feature, ServerSupport>, opts: FirstSyncOptions): Record<string, unknown> {
+  const defaultFilter = () => {
+    const filter = new Filter(userId);
+    if (support.get(Feature.ThreadUnreadNotifications) !== ServerSupport.Unsupported) filter.setUnreadThreadNotifications(true);
+    return filter;
+  };
+  const filter = defaultFilter();
+  if (opts.lazyLoadMembers) filter.setLazyLoadMembers(true);
+  const initial = defaultFilter();
+  initial.setDefinition(filter.getDefinition());
+  initial.setTimelineLimit(opts.initialSyncLimit);
+  return { filter: JSON.stringify(initial.getDefinition()), timeout: 0, 'org.matrix.msc4222.use_state_after': true, set_presence: opts.presence };
+}
+
+/**
+ * Whether two sync queries ask the same: the cache buster aside, and a sync
+ * without a presence marks the user online as one that asks for it.
+ */
+export function sameSyncQuery(a: Record<string, unknown> | undefined, b: Record<string, unknown> | undefined): boolean {
+  const normal = (query: Record<string, unknown> | undefined) =>
+    JSON.stringify(
+      Object.entries({ set_presence: SetPresence.Online, ...query })
+        .filter(([key, value]) => key !== '_cacheBuster' && value !== undefined)
+        .map(([key, value]) => [key, String(value)])
+        .sort(([x], [y]) => (x < y ? -1 : x > y ? 1 : 0)),
+    );
+  return normal(a) === normal(b);
+}
+
+const isAbort = (error: unknown) => error instanceof Error && error.name === 'AbortError';
+
+type AuthedRequest = MatrixClient['http']['authedRequest'];
+
+/**
+ * Sends the first sync of a new login now, while the stores and the crypto
+ * engine get ready, instead of after them: the server's answer (most of a
+ * first login) is computed meanwhile. The library's first sync request takes
+ * this answer when it asks exactly the same and otherwise goes out as usual;
+ * the answer waits unprocessed until then, so nothing reaches the client
+ * before its crypto engine runs. A failed early request is sent again at
+ * once by the library's own call. `cancel` drops it (a start that failed).
+ */
+export function sendFirstSyncEarly(client: Pick<MatrixClient, 'http'>, query: Record<string, unknown>): { cancel: () => void } {
+  const http = client.http;
+  const original: AuthedRequest = http.authedRequest;
+  const abort = new AbortController();
+  const sent = { ...query, _cacheBuster: Date.now() };
+  const answer = original.call(http, Method.Get, '/sync', sent as unknown as Record<string, string>, undefined, { localTimeoutMs: SYNC_REQUEST_BUFFER_MS, abortSignal: abort.signal });
+  answer.catch(() => undefined);
+  let waiting = true;
+  const restore = () => {
+    waiting = false;
+    if (http.authedRequest === intercept) http.authedRequest = original;
+  };
+  const intercept = ((method: Method, path: string, queryParams?: Record<string, unknown>, body?: unknown, opts?: { abortSignal?: AbortSignal }) => {
+    const own = () => (original as (...args: unknown[]) => Promise<unknown>).call(http, method, path, queryParams, body, opts);
+    if (!waiting || method !== Method.Get || path !== '/sync') return own();
+    restore();
+    if (!sameSyncQuery(sent, queryParams)) {
+      abort.abort();
+      return own();
+    }
+    const signal = opts?.abortSignal;
+    if (signal?.aborted) abort.abort();
+    signal?.addEventListener('abort', () => abort.abort(), { once: true });
+    return answer.catch((error: unknown) => {
+      if (signal?.aborted || isAbort(error)) throw error;
+      return own();
+    });
+  }) as AuthedRequest;
+  http.authedRequest = intercept;
+  return {
+    cancel: () => {
+      if (!waiting) return;
+      restore();
+      abort.abort();
+    },
   };
 }

@@ -30,4 +30,4 @@ export {
   useServerInfo,
   type ServerInfoState,
 } from './serverInfoStore';
-export { loadStoredVersions, storeVersions, STORED_VERSIONS_KEY } from './storedVersions';
+export { loadAnsweredVersions, loadStoredVersions, storeVersions, STORED_VERSIONS_KEY } from './storedVersions';

@@ -3,6 +3,7 @@
 // at all while it is unreachable). Logging out clears them with the rest.
 import { parseServerVersions, type ServerVersions } from './serverInfo';
 import { pageStorage } from '../../../shared/utils/pageStorage';
+import { recentVersionsAnswer } from './answeredVersions';
 
 export const STORED_VERSIONS_KEY = 'veyra_server_versions';
 
@@ -28,4 +29,12 @@ export function storeVersions(baseUrl: string, versions: ServerVersions, storage
   } catch {
     // Storage refused: the next start checks the server first, as without.
   }
+}
+
+/** The versions `baseUrl` told this page moments ago (the login screen's check), or null. */
+export function loadAnsweredVersions(baseUrl: string, now: number = Date.now()): ServerVersions | null {
+  const body = recentVersionsAnswer(baseUrl, now);
+  if (body === undefined) return null;
+  const parsed = parseServerVersions(body);
+  return parsed.versions.length ? parsed : null;
 }

@@ -1,0 +1,129 @@
+/** @vitest-environment jsdom */
+// The first sync of a new login sent before the client's start, against the
+// real Matrix library: its own first sync must take the early answer, so the
+// query built ahead has to be the library's, byte for byte.
+import { ClientEvent, SetPresence, SyncState, createClient, type MatrixClient } from 'matrix-js-sdk';
+import { buildFeatureSupportMap } from 'matrix-js-sdk/lib/feature';
+import { afterEach, describe, expect, it } from 'vitest';
+import { firstSyncQuery, sameSyncQuery, sendFirstSyncEarly, sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
+import { SYNC_START_OPTIONS, startClient } from './startClient';
+
+const BASE = 'https://hs.example';
+const USER = '@me:hs.example';
+
+interface Seen {
+  url: URL;
+  aborted: () => boolean;
+}
+
+const json = (status: number, body: unknown) => new Response(JSON.stringify(body), { status, headers: { 'content-type': 'application/json' } });
+
+/** A homeserver answering what a start asks; `syncAnswers` are used in turn for the syncs (the last one repeats). */
+function homeserver(versions: string[], syncAnswers: Array<(signal?: AbortSignal) => Response | Promise<Response>>) {
+  const syncs: Seen[] = [];
+  let next = 0;
+  const fetchFn = async (input: RequestInfo | URL, init?: RequestInit): Promise<Response> => {
+    const url = new URL(typeof input === 'string' || input instanceof URL ? input : input.url);
+    const path = url.pathname;
+    if (path === '/_matrix/client/versions') return json(200, { versions, unstable_features: {} });
+    if (path.endsWith('/pushrules/')) return json(200, { global: {} });
+    if (path.endsWith('/filter')) return json(200, { filter_id: '1' });
+    if (path.endsWith('/sync')) {
+      const signal = init?.signal ?? undefined;
+      syncs.push({ url, aborted: () => signal?.aborted === true });
+      const answer = syncAnswers[Math.min(next++, syncAnswers.length - 1)];
+      return answer(signal);
+    }
+    return json(404, { errcode: 'M_UNRECOGNIZED', error: 'not here' });
+  };
+  return { fetchFn, syncs };
+}
+
+const okSync = () => json(200, { next_batch: 's1', rooms: { join: {} }, account_data: { events: [] } });
+
+const clients: MatrixClient[] = [];
+afterEach(() => {
+  for (const client of clients.splice(0)) client.stopClient();
+  localStorage.clear();
+});
+
+/** An answer that never comes: the request ends only when it is aborted. */
+const hanging = (signal?: AbortSignal) => new Promise<Response>((_, reject) => signal?.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))));
+
+async function startNewDevice(versions: string[], syncAnswers: Array<(signal?: AbortSignal) => Response | Promise<Response>>, options: { sharePresence: boolean; limit?: number }) {
+  const server = homeserver(versions, syncAnswers);
+  const client = createClient({ baseUrl: BASE, userId: USER, deviceId: 'DEV', accessToken: 'token', fetchFn: server.fetchFn as typeof fetch, timelineSupport: true });
+  clients.push(client);
+  const known = { versions, unstable_features: {} };
+  syncWithoutWaitingForFilterUpload(client);
+  sendStartupRequestsEarly(client, () => known);
+  const query = firstSyncQuery(USER, await buildFeatureSupportMap(known), {
+    initialSyncLimit: options.limit ?? SYNC_START_OPTIONS.initialSyncLimit!,
+    lazyLoadMembers: SYNC_START_OPTIONS.lazyLoadMembers!,
+    presence: options.sharePresence ? SetPresence.Online : SetPresence.Offline,
+  });
+  const early = sendFirstSyncEarly(client, query);
+  const prepared = new Promise<void>((resolve) => client.on(ClientEvent.Sync, (state: SyncState) => state === SyncState.Prepared && resolve()));
+  await startClient(client, options.sharePresence);
+  return { client, server, early, prepared };
+}
+
+describe('the first sync of a new login, sent early', () => {
+  it.each([
+    { name: 'presence shared, a current server', versions: ['v1.11'], sharePresence: true },
+    { name: 'presence not shared, a current server', versions: ['v1.11'], sharePresence: false },
+    { name: 'a server without thread notifications', versions: ['r0.6.1'], sharePresence: true },
+  ])("$name: the library's first sync is the early one", async ({ versions, sharePresence }) => {
+    const { server, prepared } = await startNewDevice(versions, [okSync], { sharePresence });
+    await prepared;
+    const initial = server.syncs.filter((s) => !s.url.searchParams.has('since'));
+    expect(initial).toHaveLength(1);
+    expect(initial[0].aborted()).toBe(false);
+    // A user who does not share presence is not marked online by the early request.
+    expect(initial[0].url.searchParams.get('set_presence')).toBe(sharePresence ? 'online' : 'offline');
+  });
+
+  it('a library asking something else sends its own request and the early one is dropped', async () => {
+    const { server, prepared } = await startNewDevice(['v1.11'], [hanging, okSync], { sharePresence: true, limit: 5 });
+    await prepared;
+    const initial = server.syncs.filter((s) => !s.url.searchParams.has('since'));
+    expect(initial).toHaveLength(2);
+    expect(initial[0].aborted()).toBe(true);
+    expect(JSON.parse(initial[1].url.searchParams.get('filter')!).room.timeline.limit).toBe(SYNC_START_OPTIONS.initialSyncLimit);
+  });
+
+  it('a failed early request is asked again at once, without the sync going to its error state', async () => {
+    const states: SyncState[] = [];
+    const { client, server, prepared } = await startNewDevice(['v1.11'], [() => json(502, { errcode: 'M_UNKNOWN', error: 'bad gateway' }), okSync], { sharePresence: true });
+    client.on(ClientEvent.Sync, (state: SyncState) => states.push(state));
+    await prepared;
+    expect(server.syncs.filter((s) => !s.url.searchParams.has('since'))).toHaveLength(2);
+    expect(states).not.toContain(SyncState.Error);
+  });
+
+  it('a start that failed cancels the early request and leaves the library its own requests', async () => {
+    const server = homeserver(['v1.11'], [hanging]);
+    const client = createClient({ baseUrl: BASE, userId: USER, deviceId: 'DEV', accessToken: 'token', fetchFn: server.fetchFn as typeof fetch });
+    const own = client.http.authedRequest;
+    const early = sendFirstSyncEarly(client, { filter: '{}', timeout: 0 });
+    early.cancel();
+    expect(client.http.authedRequest).toBe(own);
+    await expect.poll(() => server.syncs.length).toBe(1);
+    expect(server.syncs[0].aborted()).toBe(true);
+  });
+});
+
+describe('sync queries that ask the same', () => {
+  it.each([
+    { a: { filter: '{}', timeout: 0, _cacheBuster: 1 }, b: { filter: '{}', timeout: 0, _cacheBuster: 2 }, same: true },
+    { a: { filter: '{}', timeout: 0, set_presence: 'online' }, b: { filter: '{}', timeout: 0 }, same: true },
+    { a: { filter: '{}', timeout: 0, set_presence: 'offline' }, b: { filter: '{}', timeout: 0 }, same: false },
+    { a: { filter: '{}', timeout: 0 }, b: { filter: '{}', timeout: 0, since: 's1' }, same: false },
+    { a: { filter: '{"a":1}', timeout: 0 }, b: { filter: '{}', timeout: 0 }, same: false },
+    { a: { filter: '{}', timeout: 0 }, b: { filter: '{}', timeout: 30000 }, same: false },
+    { a: { filter: '{}', timeout: 0, since: undefined }, b: { timeout: 0, filter: '{}' }, same: true },
+  ])('$a / $b → $same', ({ a, b, same }) => {
+    expect(sameSyncQuery(a, b)).toBe(same);
+    expect(sameSyncQuery(b, a)).toBe(same);
+  });
+});
