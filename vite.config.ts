@@ -53,6 +53,23 @@ function withoutWidgetClient(): Plugin {
 }
 
 /**
+ * The Matrix library's MatrixRTC session manager, which this client does not
+ * use, replaced by an idle stand-in (see idleRtcSessions.ts): no call session
+ * and logger for every room, and none of the MatrixRTC stack in the build.
+ */
+function withoutRtcSessionManager(): Plugin {
+  const standIn = fileURLToPath(new URL('./src/app/system/matrix/library/idleRtcSessions.ts', import.meta.url));
+  return {
+    name: 'veyra-no-rtc-session-manager',
+    enforce: 'pre',
+    resolveId(source, importer) {
+      if (!importer || !/[\\/]matrix-js-sdk[\\/]lib[\\/]client\.js$/.test(importer)) return null;
+      return source === './matrixrtc/MatrixRTCSessionManager.js' || source === './matrixrtc/types.js' ? standIn : null;
+    },
+  };
+}
+
+/**
  * The Matrix library's look-alike table ("unhomoglyph") as four packed
  * strings with the same folding function, instead of an object of some
  * 6,300 properties and a regular expression of as many alternatives that
@@ -77,7 +94,7 @@ function packedHomoglyphs(): Plugin {
 
 export default defineConfig({
   base: '/',
-  plugins: [withoutWidgetClient(), packedHomoglyphs(), react(), veyraTextsPlugin({ catalogue: fileURLToPath(new URL('./locales/en.json', import.meta.url)) }), emitLocales()],
+  plugins: [withoutWidgetClient(), withoutRtcSessionManager(), packedHomoglyphs(), react(), veyraTextsPlugin({ catalogue: fileURLToPath(new URL('./locales/en.json', import.meta.url)) }), emitLocales()],
   define: {
     __VEYRA_ENDPOINTS__: JSON.stringify(endpoints),
     __VEYRA_WEB_VERSION__: JSON.stringify(pkg.version),
