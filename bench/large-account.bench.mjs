@@ -99,10 +99,52 @@ await precompressAssets(dist);
 const web = await serveStatic({ dir: dist });
 const browser = await chromium.launch({ executablePath: CHROMIUM_PATH, args: CHROMIUM_ARGS });
 
+/**
+ * Init script for the sliding warm starts: when the client is published (its
+ * stores and crypto engine are ready) and when its sync reaches each state,
+ * page clock.
+ */
+const startTrace = () => {
+  window.__trace = { sync: {} };
+  performance.setResourceTimingBufferSize(5000);
+  let client;
+  Object.defineProperty(window, '__veyraClient', {
+    configurable: true,
+    get: () => client,
+    set: (value) => {
+      client = value;
+      window.__trace.clientAt ??= performance.now();
+      value?.on?.('sync', (state) => (window.__trace.sync[state] ??= performance.now()));
+    },
+  });
+};
+
+/** Where a warm start's time went: the page's requests to the homeserver and the client's steps, page clock. */
+const readTrace = () => {
+  const pick = (test) => performance.getEntriesByType('resource').filter((entry) => test(entry.name));
+  const span = (entry) => (entry ? `${entry.startTime.toFixed(0)}–${entry.responseEnd.toFixed(0)}` : '-');
+  const sliding = pick((name) => name.includes('simplified_msc3575/sync'));
+  const nav = performance.getEntriesByType('navigation')[0];
+  const trace = window.__trace ?? { sync: {} };
+  return [
+    `dom ${nav ? nav.domContentLoadedEventEnd.toFixed(0) : '-'}`,
+    `wasm ${span(pick((name) => name.endsWith('.wasm'))[0])}`,
+    `versions ${span(pick((name) => name.endsWith('/_matrix/client/versions'))[0])}`,
+    `pushrules ${span(pick((name) => name.includes('/pushrules/'))[0])}`,
+    `client ${trace.clientAt?.toFixed(0) ?? '-'}`,
+    `sliding#1 ${span(sliding[0])}`,
+    `sliding#2 ${span(sliding[1])}`,
+    `keys/query ${span(pick((name) => name.includes('/keys/query'))[0])}`,
+    `prepared ${trace.sync.PREPARED?.toFixed(0) ?? '-'}`,
+    `list ${window.__listUsableAt?.toFixed(0) ?? '-'}`,
+  ].join(', ');
+};
+
 /** Signs in through the screen with sliding sync switched on; the first room name, every room known, warm starts and the heap. */
 async function slidingLogin() {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: 'block', baseURL: web.url });
   await context.addInitScript(markers);
+  await context.addInitScript(startTrace);
   const page = await context.newPage();
   // How many rooms the list holds, as the server counts them.
   const session = await login(hs.url, user);
@@ -137,6 +179,9 @@ async function slidingLogin() {
       await page.reload();
       await page.waitForFunction(() => window.__listUsableAt !== undefined, null, { timeout: 300_000 });
       warm.push(await page.evaluate(() => window.__listUsableAt));
+      // Wait for the first answer's request so the trace holds it.
+      await page.waitForFunction(() => window.__trace?.sync.PREPARED !== undefined, null, { timeout: 300_000 });
+      console.error(`sliding warm start ${i + 1}: ${await page.evaluate(readTrace)}`);
       await page.waitForFunction((count) => (window.__veyraClient?.getRooms().length ?? 0) >= count, rooms, { timeout: 300_000, polling: 200 });
     }
     return { rooms, coldMs, allRoomsMs, coldRequests, heap, warm };

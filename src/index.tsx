@@ -8,6 +8,7 @@ import { captureException, initSentry } from './app/system/observability/reporti
 import { createLogger } from './app/system/observability/logger';
 import { afterFirstPaint } from './app/system/client/lifecycle/afterFirstPaint';
 import { loadFallbackSession } from './app/system/session/session';
+import { sendSlidingRequestAtBoot } from './app/system/client/lifecycle/slidingSyncEarly';
 import { App } from './app/pages/App';
 import { preloadClientConfig } from './app/pages/ConfigLoader';
 import { installPreloadErrorGuard } from './preloadGuard';
@@ -57,5 +58,7 @@ void Promise.race([storedSession, new Promise((resolve) => setTimeout(resolve, F
 storedSession
   .then((session) => {
     if (session) afterFirstPaint(() => void import('./app/pages/client/warmup').then((m) => m.prepareMessenger()).catch(() => undefined));
+    // On sliding sync the server prepares the chat list's first screen while all that loads.
+    if (session) sendSlidingRequestAtBoot(session);
   })
   .catch(() => undefined);

@@ -65,6 +65,8 @@ test('alice turns sliding sync on, reloads, sees every room, and reads and answe
   await waitForMessenger(pageA);
   expect(requests.sliding.length).toBeGreaterThan(0);
   expect(requests.classic).toEqual([]);
+  // The first request went out as the page booted and served the start: no second one without a position.
+  expect(requests.sliding.filter((path) => !path.includes('pos='))).toHaveLength(1);
 
   // Every room becomes known, not only the first screen's.
   await pageA.waitForFunction((count) => (window.__veyraClient?.getRooms().length ?? 0) >= count, GROUPS + 1, { timeout: 60_000 });

@@ -15,12 +15,15 @@ import { installLibraryLogFilter } from './libraryLogs';
 import { sendRetryAlgorithm } from './sendRetry';
 import { loadAnsweredVersions, loadStoredVersions } from '../serverInfo/storedVersions';
 import type { ServerVersions } from '../serverInfo/serverInfo';
-import { firstSyncQuery, sendFirstSyncEarly, sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
+import { adoptEarlySync, firstSyncQuery, sendFirstSyncEarly, sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
+import { takeFirstSyncOfLogin } from './loginSync';
 import { SYNC_START_OPTIONS, wantedPresence } from './startClient';
 import { getSettings } from '../../state/settings/settings';
 import { buildFeatureSupportMap } from 'matrix-js-sdk/lib/feature';
 import { isTeardownStarted } from './logout';
 import { syncStoreKind } from './slidingSyncRules';
+import { sendFirstSlidingRequestEarly } from './slidingSync';
+import { navigationStore } from '../../state/navigation/navigationStore';
 import { isRefusedBy, readSlidingSyncSetting } from './slidingSyncSetting';
 
 installLibraryLogFilter();
@@ -144,6 +147,30 @@ function libraryVersions(versions: ServerVersions | null): { versions: string[];
   return versions && { versions: versions.versions, unstable_features: versions.unstableFeatures };
 }
 
+/** The server's versions as this page knows them before asking: the login screen's answer, else the stored one. */
+function knownVersions(baseUrl: string, storage: Storage | null) {
+  return libraryVersions(loadAnsweredVersions(baseUrl) ?? loadStoredVersions(baseUrl, storage));
+}
+
+/**
+ * The first sync a start of `session` can send before its client is ready,
+ * or null: only on the classic sync, for a device whose stores were never
+ * written (so the sync starts from nothing), with the server's versions known
+ * (the filter depends on them).
+ */
+export async function earlyFirstSyncQuery(session: Pick<Session, 'userId' | 'deviceId' | 'baseUrl'>, storage: Storage | null): Promise<Record<string, unknown> | null> {
+  const setting = readSlidingSyncSetting(storage);
+  if (syncStoreKind(setting.enabled, isRefusedBy(setting, session.baseUrl)) === 'memory') return null;
+  if (storesOwnedBy(session, storage)) return null;
+  const versions = knownVersions(session.baseUrl, storage);
+  if (!versions) return null;
+  return firstSyncQuery(session.userId, await buildFeatureSupportMap(versions), {
+    initialSyncLimit: SYNC_START_OPTIONS.initialSyncLimit ?? 20,
+    lazyLoadMembers: SYNC_START_OPTIONS.lazyLoadMembers ?? false,
+    presence: wantedPresence(getSettings().sharePresence),
+  });
+}
+
 const startLibraryCrypto = (client: MatrixClient) => client.initRustCrypto({ cryptoDatabasePrefix: CRYPTO_ENGINE_STORE_PREFIX });
 
 /** Creates and prepares the client for `session`; the client is published on `window.__veyraClient`. */
@@ -184,14 +211,18 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
   }
   // The sync's first requests travel while the stores and the crypto engine load.
   syncWithoutWaitingForFilterUpload(client, isTeardownStarted);
-  const knownVersions = () => libraryVersions(loadAnsweredVersions(session.baseUrl) ?? loadStoredVersions(session.baseUrl, localStorage));
-  if (deps.earlyRequests !== false) sendStartupRequestsEarly(client, knownVersions);
-  // A new device (stores never written for it) syncs from nothing: that sync needs nothing of the stores or the crypto engine to be asked.
+  if (deps.earlyRequests !== false) sendStartupRequestsEarly(client, () => knownVersions(session.baseUrl, localStorage));
+  const versions = knownVersions(session.baseUrl, localStorage);
+  // A new device syncs from nothing: that sync needs nothing of the stores or the crypto engine to be asked.
   let earlySync: { cancel: () => void } | null = null;
-  const versions = knownVersions();
-  if (deps.earlyRequests !== false && !memoryOnly && versions && !storesOwnedBy(session, localStorage)) {
-    const query = firstSyncQuery(session.userId, await buildFeatureSupportMap(versions), { ...SYNC_START_OPTIONS, initialSyncLimit: SYNC_START_OPTIONS.initialSyncLimit ?? 20, lazyLoadMembers: SYNC_START_OPTIONS.lazyLoadMembers ?? false, presence: wantedPresence(getSettings().sharePresence) });
-    earlySync = sendFirstSyncEarly(client, query);
+  if (deps.earlyRequests !== false) {
+    const sentAtLogin = await takeFirstSyncOfLogin(session);
+    const query = sentAtLogin ? null : await earlyFirstSyncQuery(session, localStorage);
+    if (sentAtLogin) earlySync = adoptEarlySync(client, sentAtLogin);
+    else if (query) earlySync = sendFirstSyncEarly(client, query);
+  }
+  if (memoryOnly && deps.earlyRequests !== false) {
+    sendFirstSlidingRequestEarly(client, { versions, openRoomId: navigationStore.getState().selectedRoomId });
   }
 
   try {

@@ -3,8 +3,10 @@
 import { ClientEvent, SyncState, createClient, type MatrixClient } from 'matrix-js-sdk';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { quietMatrixSdkLogs } from '../../matrix/testing/quietSdk';
-import { hasSyncPosition, startSlidingSync, type OpenRoomSource } from './slidingSync';
+import { hasSyncPosition, sendFirstSlidingRequestEarly, startSlidingSync, type OpenRoomSource } from './slidingSync';
 import { SLIDING_SYNC_FEATURE } from './slidingSyncRules';
+import { sendSlidingRequestAtBoot } from './slidingSyncEarly';
+import { SLIDING_SYNC_SETTING_KEY } from './slidingSyncSetting';
 
 quietMatrixSdkLogs();
 
@@ -185,5 +187,118 @@ describe('a sliding start', () => {
     const last = server.slidingBodies.at(-1) as SlidingBody & { unsubscribe_rooms?: string[] };
     expect(Object.keys(last.room_subscriptions ?? {})).toEqual(['!r40:hs.example']);
     expect(last.unsubscribe_rooms).toEqual(['!r3:hs.example']);
+  });
+});
+
+/** A crypto engine that accepts everything, so the library's sliding start asks for the encryption extension as in the app. */
+function withCrypto(client: MatrixClient): { dirtyMarked: () => number } {
+  let dirty = 0;
+  const engine = new Proxy(
+    { markAllTrackedUsersAsDirty: async () => void dirty++ },
+    { get: (target, key) => (key === 'then' ? undefined : ((target as Record<PropertyKey, unknown>)[key] ?? (async () => []))) },
+  );
+  (client as unknown as { cryptoBackend: unknown }).cryptoBackend = engine;
+  return { dirtyMarked: () => dirty };
+}
+
+/** The position each sliding request carried, in order. */
+const slidingPositions = (fetchFn: ReturnType<typeof scriptedServer>['fetchFn']) =>
+  fetchFn.mock.calls.filter(([input]) => String(input).includes('msc3575/sync')).map(([input]) => new URL(String(input)).searchParams.get('pos'));
+
+const openAt = (roomId: string | null): OpenRoomSource => ({ get: () => roomId, subscribe: () => () => undefined });
+
+describe('the first sliding request sent before the start', () => {
+  const answerWith = (name: string, pos: string) => ({ status: 200, body: { pos, lists: { rooms: { count: 1 }, invites: { count: 0 } }, rooms: { [`!${name}:hs.example`]: roomData(name, 1) }, extensions: {} } });
+
+  it('is the request the start makes: its answer serves the start, which sends no first request of its own', async () => {
+    const server = scriptedServer((_, index) => (index === 0 ? answerWith('Early', '1') : 'hold'));
+    const { client, states } = makeClient(server.fetchFn as unknown as typeof fetch);
+    const crypto = withCrypto(client);
+    sendFirstSlidingRequestEarly(client, { versions: null, openRoomId: '!open:hs.example' });
+    await vi.waitFor(() => expect(server.slidingBodies).toHaveLength(1));
+    // The answer waits for the start: nothing reaches the client before its crypto engine runs.
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(client.getRooms()).toHaveLength(0);
+
+    const run = await startSlidingSync(client, OPTS, { openRoom: openAt('!open:hs.example') });
+    expect(await run.settled).toBe('sliding');
+    await vi.waitFor(() => expect(server.slidingBodies).toHaveLength(2));
+    expect(client.getRoom('!Early:hs.example')?.name).toBe('Early');
+    expect(states[0]).toBe(SyncState.Prepared);
+    // The second request continues from the early answer's position: the first was not sent again.
+    const second = server.slidingBodies[1] as SlidingBody & { extensions?: Record<string, unknown> };
+    expect(second.room_subscriptions).toBeUndefined();
+    expect(slidingPositions(server.fetchFn)).toEqual([null, '1']);
+    // The library still prepared its crypto engine for a start without a position.
+    expect(crypto.dirtyMarked()).toBe(1);
+  });
+
+  it('is dropped when the start asks something else (another open room): the start sends its own and only that answer counts', async () => {
+    const server = scriptedServer((_, index) => (index === 0 ? answerWith('Early', '1') : index === 1 ? answerWith('Own', '2') : 'hold'));
+    const { client } = makeClient(server.fetchFn as unknown as typeof fetch);
+    withCrypto(client);
+    sendFirstSlidingRequestEarly(client, { versions: null, openRoomId: null });
+    await vi.waitFor(() => expect(server.slidingBodies).toHaveLength(1));
+    const run = await startSlidingSync(client, OPTS, { openRoom: openAt('!open:hs.example') });
+    expect(await run.settled).toBe('sliding');
+    expect(server.slidingBodies[1].room_subscriptions).toEqual({ '!open:hs.example': expect.objectContaining({ timeline_limit: 30 }) });
+    await vi.waitFor(() => expect(client.getRoom('!Own:hs.example')?.name).toBe('Own'));
+    expect(client.getRoom('!Early:hs.example')).toBeNull();
+  });
+
+  it('a refusal of the early request is the refusal of the start: the classic sync, one sliding request in all', async () => {
+    const server = scriptedServer(() => ({ status: 404, body: { errcode: 'M_UNRECOGNIZED' } }));
+    const { client, states } = makeClient(server.fetchFn as unknown as typeof fetch);
+    withCrypto(client);
+    sendFirstSlidingRequestEarly(client, { versions: null, openRoomId: null });
+    const onRefused = vi.fn();
+    const run = await startSlidingSync(client, OPTS, { onRefused });
+    expect(await run.settled).toBe('classic');
+    await vi.waitFor(() => expect(client.getRoom('!classic:hs.example')?.name).toBe('From classic'));
+    expect(server.slidingBodies).toHaveLength(1);
+    expect(onRefused).toHaveBeenCalledTimes(1);
+    expect(states).not.toContain(SyncState.Error);
+  });
+
+  it.each([
+    { name: 'a server error', answer: { status: 500, body: { errcode: 'M_UNKNOWN' } } },
+    { name: 'the server out of reach', answer: 'unreachable' as const },
+  ])('after $name the start sends its own request at once, without the pause a failed request gets', async ({ answer }) => {
+    const server = scriptedServer((_, index) => (index === 0 ? answer : index === 1 ? answerWith('Own', '1') : 'hold'));
+    const { client } = makeClient(server.fetchFn as unknown as typeof fetch);
+    withCrypto(client);
+    sendFirstSlidingRequestEarly(client, { versions: null, openRoomId: null });
+    await vi.waitFor(() => expect(server.slidingBodies).toHaveLength(1));
+    // The library's pause after a failure never ends here: the answer must come without it.
+    vi.useFakeTimers({ toFake: ['setTimeout'] });
+    try {
+      const run = await startSlidingSync(client, OPTS);
+      expect(await run.settled).toBe('sliding');
+      await vi.waitFor(() => expect(client.getRoom('!Own:hs.example')?.name).toBe('Own'));
+    } finally {
+      vi.useRealTimers();
+    }
+    // The failed early request, the start's own first request, then the next one from its answer.
+    expect(slidingPositions(server.fetchFn).slice(0, 3)).toEqual([null, null, '1']);
+  });
+
+  it('the one sent when the page booted with this session serves the start; no second early request goes out', async () => {
+    const server = scriptedServer((_, index) => (index === 0 ? answerWith('Boot', '1') : 'hold'));
+    const storage = { getItem: (key: string) => (key === SLIDING_SYNC_SETTING_KEY ? JSON.stringify({ enabled: true }) : null), setItem: () => undefined };
+    sendSlidingRequestAtBoot({ baseUrl: HS, userId: USER, deviceId: 'DEV', accessToken: 'token' }, { storage, fetchFn: server.fetchFn as unknown as typeof fetch, openRoomId: null });
+    const { client } = makeClient(server.fetchFn as unknown as typeof fetch);
+    withCrypto(client);
+    sendFirstSlidingRequestEarly(client, { versions: null, openRoomId: null });
+    const run = await startSlidingSync(client, OPTS);
+    expect(await run.settled).toBe('sliding');
+    await vi.waitFor(() => expect(client.getRoom('!Boot:hs.example')?.name).toBe('Boot'));
+    await vi.waitFor(() => expect(slidingPositions(server.fetchFn)).toEqual([null, '1']));
+  });
+
+  it('is not sent when the stored versions lack sliding sync (the start goes the classic way)', () => {
+    const server = scriptedServer(() => 'hold');
+    const { client } = makeClient(server.fetchFn as unknown as typeof fetch);
+    sendFirstSlidingRequestEarly(client, { versions: { versions: ['v1.11'], unstableFeatures: {} }, openRoomId: null });
+    expect(server.fetchFn).not.toHaveBeenCalled();
   });
 });

@@ -5,7 +5,7 @@
 // first request as unknown gets the classic sync instead, without the user
 // seeing a failure.
 import { SyncState, type IStartClientOpts, type MatrixClient } from 'matrix-js-sdk';
-import { SlidingSync, SlidingSyncEvent, SlidingSyncState, type MSC3575SlidingSyncResponse } from 'matrix-js-sdk/lib/sliding-sync';
+import { SlidingSync, SlidingSyncEvent, SlidingSyncState, type MSC3575SlidingSyncRequest, type MSC3575SlidingSyncResponse } from 'matrix-js-sdk/lib/sliding-sync';
 import { SyncApi, type SyncApiOptions } from 'matrix-js-sdk/lib/sync';
 import type { IStoredClientOpts } from 'matrix-js-sdk/lib/client';
 import { createLogger } from '../../observability/logger';
@@ -13,12 +13,17 @@ import {
   INVITES_LIST,
   ROOMS_LIST,
   SLIDING_SYNC_TIMEOUT_MS,
+  chooseSyncMode,
+  firstSlidingRequest,
   initialLists,
   isSlidingSyncUnsupported,
   nextRangeEnd,
   openRoomSubscription,
   openRoomSubscriptions,
+  sameSlidingRequest,
+  type AdvertisedFeatures,
 } from './slidingSyncRules';
+import { takeSlidingRequestFromBoot, type EarlySlidingRequest } from './slidingSyncEarly';
 
 const log = createLogger('SlidingSync');
 
@@ -48,6 +53,67 @@ export interface StartSlidingSyncOptions {
   onRefused?: () => void;
 }
 
+const earlyRequests = new WeakMap<MatrixClient, EarlySlidingRequest>();
+
+/**
+ * Makes sure the first sliding request is on its way before the client
+ * starts: the one sent when the page booted with this client's session, or
+ * else one sent now, while the crypto engine and the rest of the client get
+ * ready. The server's answer (on a large account most of a warm start) is
+ * computed meanwhile. The library's first request takes this answer when it
+ * asks exactly the same; otherwise it goes out as usual. The answer waits
+ * unprocessed until then, so nothing reaches the client before its crypto
+ * engine runs.
+ */
+export function sendFirstSlidingRequestEarly(client: MatrixClient, { versions, openRoomId }: { versions: AdvertisedFeatures; openRoomId: string | null }): void {
+  const fromBoot = takeSlidingRequestFromBoot({ baseUrl: client.baseUrl, userId: client.getUserId() ?? '', deviceId: client.getDeviceId() ?? '', accessToken: client.getAccessToken() ?? '' });
+  if (fromBoot) {
+    earlyRequests.set(client, fromBoot);
+    return;
+  }
+  // The start asks the classic sync of a server whose stored versions lack sliding sync.
+  if (chooseSyncMode({ enabled: true, refused: false, versions }) !== 'sliding') return;
+  const body = firstSlidingRequest(openRoomId, SLIDING_SYNC_TIMEOUT_MS);
+  const abort = new AbortController();
+  // The library's request method strips the query parameters off the body it gets: it gets a copy.
+  const answer = client.slidingSync(structuredClone(body), client.baseUrl, abort.signal);
+  answer.catch(() => undefined);
+  earlyRequests.set(client, { body, answer, abort });
+}
+
+/**
+ * The early answer for the library's first request `req`, or null when there
+ * is none or it does not fit (another request, or a failure other than the
+ * server refusing sliding sync: the library's own request then tries again
+ * at once rather than after its pause). Used once.
+ */
+async function takeEarlyAnswer(client: MatrixClient, req: MSC3575SlidingSyncRequest, signal?: AbortSignal): Promise<MSC3575SlidingSyncResponse | null> {
+  const early = earlyRequests.get(client);
+  if (!early) return null;
+  earlyRequests.delete(client);
+  if (!sameSlidingRequest(early.body, req)) {
+    early.abort.abort();
+    return null;
+  }
+  const aborted = new Promise<never>((_, reject) => {
+    if (signal?.aborted) reject(abortError());
+    signal?.addEventListener('abort', () => reject(abortError()), { once: true });
+  });
+  aborted.catch(() => undefined);
+  try {
+    return (await Promise.race([early.answer, aborted])) as MSC3575SlidingSyncResponse;
+  } catch (error) {
+    // The start moved on (another open room, a stop): its next request goes out by itself.
+    if (signal?.aborted) {
+      early.abort.abort();
+      throw error;
+    }
+    // A refusal is the start's refusal; after any other failure the start's own request tries at once.
+    if (isSlidingSyncUnsupported(error)) throw error;
+    return null;
+  }
+}
+
 /** Clients whose sliding sync has had an answer: they hold a sync position although their store keeps no token. */
 const answeredClients = new WeakSet<MatrixClient>();
 
@@ -69,7 +135,7 @@ function reportSyncState(syncApi: unknown, state: SyncState, error: unknown): vo
   api?.updateSyncState?.(state, { error });
 }
 
-const abortError = () => Object.assign(new Error('sliding sync replaced by the classic sync'), { name: 'AbortError' });
+const abortError = (message = 'sliding request aborted') => Object.assign(new Error(message), { name: 'AbortError' });
 
 /**
  * Starts `client` on sliding sync with `opts` (the classic options, which
@@ -89,9 +155,9 @@ export async function startSlidingSync(client: MatrixClient, opts: IStartClientO
   let answered = false;
   let replaced = false;
   internals.slidingSync = async (...args) => {
-    if (replaced) throw abortError();
+    if (replaced) throw abortError('sliding sync replaced by the classic sync');
     try {
-      const answer = await request(...args);
+      const answer = (!answered && (await takeEarlyAnswer(client, args[0], args[2]))) || (await request(...args));
       if (!answered) {
         answered = true;
         answeredClients.add(client);
@@ -111,7 +177,7 @@ export async function startSlidingSync(client: MatrixClient, opts: IStartClientO
       onRefused?.();
       startClassicSync(client, opts);
       settle('classic');
-      throw abortError();
+      throw abortError('sliding sync replaced by the classic sync');
     }
   };
 

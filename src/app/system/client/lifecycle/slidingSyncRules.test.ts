@@ -8,11 +8,13 @@ import {
   ROOMS_LIST,
   SLIDING_SYNC_FEATURE,
   chooseSyncMode,
+  firstSlidingRequest,
   initialLists,
   isSlidingSyncUnsupported,
   nextRangeEnd,
   openRoomSubscription,
   openRoomSubscriptions,
+  sameSlidingRequest,
   serverOffersSlidingSync,
   syncStoreKind,
 } from './slidingSyncRules';
@@ -146,5 +148,32 @@ describe('what the requests ask for', () => {
     expect([...openRoomSubscriptions('!a:hs')]).toEqual(['!a:hs']);
     expect(openRoomSubscriptions(null).size).toBe(0);
     expect(openRoomSubscriptions('').size).toBe(0);
+  });
+});
+
+describe('whether an early first request fits the one the start makes', () => {
+  const first = firstSlidingRequest('!open:hs.example', 30_000);
+
+  it.each([
+    { name: 'the same request', other: firstSlidingRequest('!open:hs.example', 30_000), same: true },
+    { name: 'keys in another order, absent fields left out', other: { extensions: first.extensions, clientTimeout: first.clientTimeout, timeout: first.timeout, pos: undefined, room_subscriptions: first.room_subscriptions, lists: first.lists }, same: true },
+    { name: 'another open room', other: firstSlidingRequest('!other:hs.example', 30_000), same: false },
+    { name: 'no open room', other: firstSlidingRequest(null, 30_000), same: false },
+    { name: 'a position (not a first request)', other: { ...first, pos: '7' }, same: false },
+    { name: 'another wait', other: firstSlidingRequest('!open:hs.example', 5_000), same: false },
+    { name: 'a list range grown', other: { ...first, lists: { ...first.lists, rooms: { ...first.lists!.rooms, ranges: [[0, 39]] } } }, same: false },
+    { name: 'an extension missing', other: { ...first, extensions: { ...first.extensions, e2ee: undefined } }, same: false },
+  ])('$name → $same', ({ other, same }) => {
+    expect(sameSlidingRequest(first, other)).toBe(same);
+    expect(sameSlidingRequest(other, first)).toBe(same);
+  });
+
+  it('any request fits a copy of itself made through JSON, whatever its keys', () => {
+    const json = fc.jsonValue();
+    fc.assert(
+      fc.property(fc.dictionary(fc.string(), json), (body) => {
+        expect(sameSlidingRequest(body, JSON.parse(JSON.stringify(body)))).toBe(true);
+      }),
+    );
   });
 });

@@ -2,7 +2,7 @@
 // page at a time, most recent first, instead of every room in one answer):
 // when to use it, how far the list's range grows after each answer, and what
 // the lists and the open room ask for.
-import type { MSC3575List, MSC3575RoomSubscription } from 'matrix-js-sdk/lib/sliding-sync';
+import type { MSC3575List, MSC3575RoomSubscription, MSC3575SlidingSyncRequest } from 'matrix-js-sdk/lib/sliding-sync';
 
 /** The unstable feature a homeserver advertises in /versions when it serves simplified sliding sync. */
 export const SLIDING_SYNC_FEATURE = 'org.matrix.simplified_msc3575';
@@ -129,4 +129,54 @@ export function openRoomSubscription(): MSC3575RoomSubscription {
 /** The room subscriptions for the room shown open: none without one. */
 export function openRoomSubscriptions(roomId: string | null | undefined): Set<string> {
   return new Set(roomId ? [roomId] : []);
+}
+
+// -- the first request ---------------------------------------------------------
+
+/** How much longer than the server's wait the library lets a sliding request run. */
+export const CLIENT_TIMEOUT_MARGIN_MS = 10_000;
+
+/**
+ * The extensions the library's sliding start asks for in its first request
+ * (with a crypto engine): to-device messages, account data, typing, receipts,
+ * sticky events and the encryption counts.
+ */
+export function firstRequestExtensions(): Record<string, object> {
+  return {
+    to_device: { limit: 100, enabled: true },
+    account_data: { enabled: true },
+    typing: { enabled: true },
+    receipts: { enabled: true },
+    'org.matrix.msc4354.sticky_events': { enabled: true, limit: 100 },
+    e2ee: { enabled: true },
+  };
+}
+
+/** The request the library's sliding start sends first, for the room shown open (if any). */
+export function firstSlidingRequest(openRoomId: string | null, timeoutMs: number): MSC3575SlidingSyncRequest {
+  const request: MSC3575SlidingSyncRequest = {
+    lists: Object.fromEntries([...initialLists()].map(([key, list]) => [key, { ...list, filters: list.filters ?? {}, ranges: list.ranges ?? [] }])),
+    timeout: timeoutMs,
+    clientTimeout: timeoutMs + CLIENT_TIMEOUT_MARGIN_MS,
+    extensions: firstRequestExtensions(),
+  };
+  if (openRoomId) request.room_subscriptions = { [openRoomId]: openRoomSubscription() };
+  return request;
+}
+
+/** JSON with object keys in order and absent values left out, so equal requests read the same. */
+function canonicalJson(value: unknown): string {
+  if (Array.isArray(value)) return `[${value.map((item) => (item === undefined ? 'null' : canonicalJson(item))).join(',')}]`;
+  if (value && typeof value === 'object') {
+    const entries = Object.entries(value as Record<string, unknown>)
+      .filter(([, item]) => item !== undefined)
+      .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
+    return `{${entries.map(([key, item]) => `${JSON.stringify(key)}:${canonicalJson(item)}`).join(',')}}`;
+  }
+  return JSON.stringify(value) ?? 'null';
+}
+
+/** Whether two sliding requests ask the server the same (key order and absent fields aside). */
+export function sameSlidingRequest(a: MSC3575SlidingSyncRequest, b: MSC3575SlidingSyncRequest): boolean {
+  return canonicalJson(a) === canonicalJson(b);
 }
