@@ -9,7 +9,10 @@ export function useCompleteLogin(): (result: LoginResult) => Promise<void> {
   const navigate = useNavigate();
   return useCallback(
     async (result: LoginResult) => {
-      await storeLoginSession(result);
+      const stored = storeLoginSession(result);
+      // The first sync goes out while the session is being stored (a failed store drops it).
+      void import('../../system/client/lifecycle/loginSync').then((m) => m.sendFirstSyncAtLogin(result, stored)).catch(() => undefined);
+      await stored;
       const target = afterLoginTarget(getAfterLoginRedirectPath());
       deleteAfterLoginRedirectPath();
       await navigate(target, { replace: true });

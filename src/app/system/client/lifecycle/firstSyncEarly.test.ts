@@ -4,8 +4,10 @@
 // query built ahead has to be the library's, byte for byte.
 import { ClientEvent, SetPresence, SyncState, createClient, type MatrixClient } from 'matrix-js-sdk';
 import { buildFeatureSupportMap } from 'matrix-js-sdk/lib/feature';
-import { afterEach, describe, expect, it } from 'vitest';
-import { firstSyncQuery, sameSyncQuery, sendFirstSyncEarly, sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { adoptEarlySync, firstSyncQuery, sameSyncQuery, sendFirstSyncEarly, sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
+import { sendFirstSyncAtLogin, takeFirstSyncOfLogin } from './loginSync';
+import { forgetAnsweredVersions, noteAnsweredVersions } from '../serverInfo/answeredVersions';
 import { SYNC_START_OPTIONS, startClient } from './startClient';
 
 const BASE = 'https://hs.example';
@@ -45,6 +47,7 @@ const clients: MatrixClient[] = [];
 afterEach(() => {
   for (const client of clients.splice(0)) client.stopClient();
   localStorage.clear();
+  forgetAnsweredVersions();
 });
 
 /** An answer that never comes: the request ends only when it is aborted. */
@@ -110,6 +113,54 @@ describe('the first sync of a new login, sent early', () => {
     expect(client.http.authedRequest).toBe(own);
     await expect.poll(() => server.syncs.length).toBe(1);
     expect(server.syncs[0].aborted()).toBe(true);
+  });
+});
+
+describe('the first sync sent at the login answer', () => {
+  // Every login has its own token.
+  let logins = 0;
+  let SESSION = { accessToken: 'token', userId: USER, deviceId: 'NEW', baseUrl: BASE };
+  beforeEach(() => void (SESSION = { ...SESSION, accessToken: `token-${++logins}` }));
+
+  it('is the one the started client uses: the server computes one first sync', async () => {
+    noteAnsweredVersions(BASE, { versions: ['v1.11'], unstable_features: {} });
+    const server = homeserver(['v1.11'], [okSync]);
+    await sendFirstSyncAtLogin(SESSION, Promise.resolve(), { fetchFn: server.fetchFn as typeof fetch, storage: localStorage });
+    expect(server.syncs).toHaveLength(1);
+    const client = createClient({ baseUrl: BASE, userId: USER, deviceId: 'NEW', accessToken: SESSION.accessToken, fetchFn: server.fetchFn as typeof fetch });
+    clients.push(client);
+    sendStartupRequestsEarly(client, () => ({ versions: ['v1.11'], unstable_features: {} }));
+    const early = await takeFirstSyncOfLogin(SESSION);
+    expect(early).not.toBeNull();
+    adoptEarlySync(client, early!);
+    const prepared = new Promise<void>((resolve) => client.on(ClientEvent.Sync, (state: SyncState) => state === SyncState.Prepared && resolve()));
+    await startClient(client, true);
+    await prepared;
+    expect(server.syncs.filter((s) => !s.url.searchParams.has('since'))).toHaveLength(1);
+  });
+
+  it.each([
+    { name: 'the session could not be stored', stored: () => Promise.reject(new Error('quota')), another: false, versions: true, sent: true },
+    { name: 'another session starts', stored: () => Promise.resolve(), another: true, versions: true, sent: true },
+    { name: 'the versions are unknown', stored: () => Promise.resolve(), another: false, versions: false, sent: false },
+  ])('$name: nothing is handed over, and what went out is aborted', async ({ stored, another, versions, sent }) => {
+    if (versions) noteAnsweredVersions(BASE, { versions: ['v1.11'], unstable_features: {} });
+    const server = homeserver(['v1.11'], [hanging]);
+    const storing = stored();
+    storing.catch(() => undefined);
+    await sendFirstSyncAtLogin(SESSION, storing, { fetchFn: server.fetchFn as typeof fetch, storage: localStorage });
+    await storing.catch(() => undefined);
+    expect(await takeFirstSyncOfLogin({ accessToken: another ? 'another' : SESSION.accessToken })).toBeNull();
+    expect(server.syncs).toHaveLength(sent ? 1 : 0);
+    if (sent) await expect.poll(() => server.syncs[0].aborted()).toBe(true);
+  });
+
+  it('a start that looked before the request was ready: the request is not sent at all', async () => {
+    noteAnsweredVersions(BASE, { versions: ['v1.11'], unstable_features: {} });
+    const server = homeserver(['v1.11'], [okSync]);
+    expect(await takeFirstSyncOfLogin(SESSION)).toBeNull();
+    await sendFirstSyncAtLogin(SESSION, Promise.resolve(), { fetchFn: server.fetchFn as typeof fetch, storage: localStorage });
+    expect(server.syncs).toHaveLength(0);
   });
 });
 

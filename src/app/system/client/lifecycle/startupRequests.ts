@@ -157,22 +157,34 @@ const isAbort = (error: unknown) => error instanceof Error && error.name === 'Ab
 
 type AuthedRequest = MatrixClient['http']['authedRequest'];
 
-/**
- * Sends the first sync of a new login now, while the stores and the crypto
- * engine get ready, instead of after them: the server's answer (most of a
- * first login) is computed meanwhile. The library's first sync request takes
- * this answer when it asks exactly the same and otherwise goes out as usual;
- * the answer waits unprocessed until then, so nothing reaches the client
- * before its crypto engine runs. A failed early request is sent again at
- * once by the library's own call. `cancel` drops it (a start that failed).
- */
-export function sendFirstSyncEarly(client: Pick<MatrixClient, 'http'>, query: Record<string, unknown>): { cancel: () => void } {
-  const http = client.http;
-  const original: AuthedRequest = http.authedRequest;
+/** A first sync sent ahead of the library's: what it asked, its answer to come, and how to drop it. */
+export interface EarlySync {
+  query: Record<string, unknown>;
+  answer: Promise<unknown>;
+  abort: AbortController;
+}
+
+/** Sends `query` as a sync through the client's own request method (its gate, token and error handling). */
+export function requestSyncEarly(client: Pick<MatrixClient, 'http'>, query: Record<string, unknown>): EarlySync {
   const abort = new AbortController();
   const sent = { ...query, _cacheBuster: Date.now() };
-  const answer = original.call(http, Method.Get, '/sync', sent as unknown as Record<string, string>, undefined, { localTimeoutMs: SYNC_REQUEST_BUFFER_MS, abortSignal: abort.signal });
+  const answer = client.http.authedRequest(Method.Get, '/sync', sent as unknown as Record<string, string>, undefined, { localTimeoutMs: SYNC_REQUEST_BUFFER_MS, abortSignal: abort.signal });
   answer.catch(() => undefined);
+  return { query: sent, answer, abort };
+}
+
+/**
+ * Hands `early` (the first sync of a new login, sent while the stores and the
+ * crypto engine get ready, or even while the session was being stored) to the
+ * library: its first sync request takes this answer when it asks exactly the
+ * same and otherwise goes out as usual. The answer waits unprocessed until
+ * then, so nothing reaches the client before its crypto engine runs. A failed
+ * early request is sent again at once by the library's own call. `cancel`
+ * drops it (a start that failed).
+ */
+export function adoptEarlySync(client: Pick<MatrixClient, 'http'>, early: EarlySync): { cancel: () => void } {
+  const http = client.http;
+  const original: AuthedRequest = http.authedRequest;
   let waiting = true;
   const restore = () => {
     waiting = false;
@@ -182,14 +194,14 @@ export function sendFirstSyncEarly(client: Pick<MatrixClient, 'http'>, query: Re
     const own = () => (original as (...args: unknown[]) => Promise<unknown>).call(http, method, path, queryParams, body, opts);
     if (!waiting || method !== Method.Get || path !== '/sync') return own();
     restore();
-    if (!sameSyncQuery(sent, queryParams)) {
-      abort.abort();
+    if (!sameSyncQuery(early.query, queryParams)) {
+      early.abort.abort();
       return own();
     }
     const signal = opts?.abortSignal;
-    if (signal?.aborted) abort.abort();
-    signal?.addEventListener('abort', () => abort.abort(), { once: true });
-    return answer.catch((error: unknown) => {
+    if (signal?.aborted) early.abort.abort();
+    signal?.addEventListener('abort', () => early.abort.abort(), { once: true });
+    return early.answer.catch((error: unknown) => {
       if (signal?.aborted || isAbort(error)) throw error;
       return own();
     });
@@ -199,7 +211,12 @@ export function sendFirstSyncEarly(client: Pick<MatrixClient, 'http'>, query: Re
     cancel: () => {
       if (!waiting) return;
       restore();
-      abort.abort();
+      early.abort.abort();
     },
   };
+}
+
+/** Sends the first sync of a new login now and hands it to the library's first sync (see `adoptEarlySync`). */
+export function sendFirstSyncEarly(client: Pick<MatrixClient, 'http'>, query: Record<string, unknown>): { cancel: () => void } {
+  return adoptEarlySync(client, requestSyncEarly(client, query));
 }
