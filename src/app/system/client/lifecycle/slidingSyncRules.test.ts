@@ -72,9 +72,10 @@ describe('how the list range grows', () => {
   it.each([
     { end: 19, count: 5000, next: 39 },
     { end: 39, count: 5000, next: 79 },
-    { end: 639, count: 5000, next: 1279 },
-    { end: 1279, count: 5000, next: 2279 },
-    { end: 4279, count: 5000, next: 4999 },
+    { end: 159, count: 5000, next: 319 },
+    { end: 319, count: 5000, next: 569 },
+    { end: 1279, count: 5000, next: 1529 },
+    { end: 4819, count: 5000, next: 4999 },
     { end: 4999, count: 5000, next: null },
     { end: 19, count: 20, next: null },
     { end: 19, count: 7, next: null },
@@ -101,11 +102,11 @@ describe('how the list range grows', () => {
         expect(requests).toBeLessThanOrEqual(7 + Math.ceil(count / MAX_RANGE_STEP));
       }),
     );
-    // 5,000 rooms: 20, 40, 80, 160, 320, 640, 1280, 2280, 3280, 4280, 5000.
+    // 5,000 rooms: 20, 40, 80, 160, 320, then 250 more each time (570, 820, … 4,820), 5,000.
     let end = FIRST_PAGE_SIZE - 1;
     let requests = 1;
     for (let next = nextRangeEnd(end, 5000); next !== null; next = nextRangeEnd(end, 5000)) [end, requests] = [next, requests + 1];
-    expect(requests).toBe(11);
+    expect(requests).toBe(24);
   });
 });
 

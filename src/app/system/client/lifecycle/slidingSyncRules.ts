@@ -63,8 +63,12 @@ export const INVITES_LIST = 'invites';
 
 /** Rows of the first request: more than a tall window shows. */
 export const FIRST_PAGE_SIZE = 20;
-/** The most rooms one later request adds, so no single answer grows large. */
-export const MAX_RANGE_STEP = 1000;
+/**
+ * The most rooms one later request adds, so no single answer grows large: on
+ * a busy homeserver an answer of 1,000 rooms took longer than the library
+ * waits for one (40 s), and each retry of it added to the server's load.
+ */
+export const MAX_RANGE_STEP = 250;
 /** Events of the open room's first answer. */
 export const OPEN_ROOM_TIMELINE_LIMIT = 30;
 /** The long poll's wait on the server. */
@@ -74,7 +78,7 @@ export const SLIDING_SYNC_TIMEOUT_MS = 30_000;
  * The next end of a list's range after an answer that counted `count` rooms,
  * or null once the range covers every room. It doubles, by at most
  * MAX_RANGE_STEP rooms: the first screen comes at once, and every room is
- * known after a few requests (5,000 rooms in 11).
+ * known after a few requests (5,000 rooms in 24).
  */
 export function nextRangeEnd(end: number, count: number): number | null {
   if (!Number.isFinite(count) || count <= 0 || end >= count - 1) return null;
