@@ -44,7 +44,7 @@ test('a reload draws the stored chat list before the messenger has loaded, for i
   let held = await holdMessengerCode(page);
   await page.reload();
   const picture = page.getByTestId('startup-splash');
-  await expect(picture.getByRole('heading', { name: 'Groups' })).toBeVisible();
+  await expect(picture.getByRole('heading', { name: 'My Groups' })).toBeVisible();
   await expect(picture.getByText('Picture Garden')).toBeVisible();
   await expect(picture.getByRole('status')).toHaveText('Connecting…');
   await held.requested;

@@ -1,12 +1,16 @@
-import { useCallback, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import type { MatrixClient } from 'matrix-js-sdk';
 import { MessagesSquare, SearchX, Users } from 'lucide-react';
 import { useTranslation } from '../../shared/i18n';
 import { Icon } from '../../shared/ui';
+import { isEffectiveDMRoom } from '../../system/matrix';
+import { offerDrawnRows, type DrawnRow } from '../../system/state/rooms/listPreview';
+import { LIST_PREVIEW_ROWS } from '../../system/state/rooms/listPreviewReader';
 import { ArchiveLoadNotice, usePinnedReorder } from './pinnedRows';
 import { RoomContextMenu, type RoomMenuTarget } from './RoomContextMenu';
-import { chatListEmptyState } from './rules';
-import { useChatListItems, type ChatListKind } from './useChatListItems';
+import { roomRowView } from './rowView';
+import { chatListEmptyState, type Translate } from './rules';
+import { useChatListItems, type ChatListItem, type ChatListKind } from './useChatListItems';
 import { VirtualRoomList } from './VirtualRoomList';
 import '../../shared/ui/roomRow.css';
 import './ChatList.css';
@@ -51,6 +55,33 @@ function EmptyState({ kind, searchText, archiveView }: Pick<ChatListProps, 'kind
   );
 }
 
+/** The first room rows of a list as they are drawn now, for the picture the next start shows. */
+function drawnRows(client: MatrixClient, items: readonly ChatListItem[], showRole: boolean, t: Translate): DrawnRow[] {
+  const rows: DrawnRow[] = [];
+  for (const item of items) {
+    if (rows.length >= LIST_PREVIEW_ROWS) break;
+    if (item.kind !== 'room') continue;
+    const room = client.getRoom(item.roomId);
+    if (!room) continue;
+    try {
+      const view = roomRowView(client, room, isEffectiveDMRoom(room), t);
+      rows.push({
+        roomId: view.roomId,
+        name: view.name,
+        text: view.preview.text,
+        ts: view.time,
+        pinned: item.pinned,
+        role: showRole ? (view.role ?? null) : null,
+        presence: view.isDirect ? (client.getUser(view.presenceUserId ?? '')?.presence ?? 'offline') : null,
+        encrypted: view.previewEvent?.isEncrypted() ?? false,
+      });
+    } catch {
+      // A row that cannot be described is left out of the picture.
+    }
+  }
+  return rows;
+}
+
 /** The chats list or the "My" group list, with its empty states and the rows' context menu. */
 export function ChatList({ client, kind, searchText, archiveView = false, selectedRoomId, onSelectRoom, onRoomLeft, onOpenArchive }: ChatListProps) {
   const { t } = useTranslation();
@@ -60,6 +91,11 @@ export function ChatList({ client, kind, searchText, archiveView = false, select
   const closeMenu = useCallback(() => setMenu(null), []);
   const inArchive = kind === 'chats' && archiveView;
   const { onPinnedDrop, onMovePinned } = usePinnedReorder(items, inArchive);
+  // The start-up picture shows the list's default view as drawn here.
+  const defaultView = searchText === '' && !archiveView;
+  useEffect(() => {
+    if (defaultView) offerDrawnRows(kind, () => drawnRows(client, items, kind === 'groups', t));
+  }, [client, items, kind, defaultView, t]);
 
   if (items.length === 0) {
     return (

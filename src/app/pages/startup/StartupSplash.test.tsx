@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Session } from '../../system/session/session';
 import { LIST_PREVIEW_KEY, NAVIGATION_RECORD_KEY } from '../../system/state/rooms/listPreviewReader';
 import { SETTINGS_KEY } from '../../system/state/settings/settings';
-import { StartupSplash } from './StartupSplash';
+import { StartupSplash, loadPictureCode } from './StartupSplash';
 
 const session = vi.hoisted(() => ({ known: null as Session | null, stored: null as Session | null }));
 vi.mock('../../system/session/session', () => ({
@@ -14,7 +14,15 @@ vi.mock('../../system/session/session', () => ({
 
 const me = (userId: string): Session => ({ userId, baseUrl: 'https://hs', deviceId: 'D', accessToken: 'secret' });
 const picture = (userId: string) =>
-  JSON.stringify({ userId, chats: [], groups: [{ roomId: '!g:hs', name: 'Garden club', text: 'see you <b>there</b>', ts: Date.now(), unread: 1 }] });
+  JSON.stringify({
+    userId,
+    chats: [],
+    groups: [
+      { roomId: '!p:hs', name: 'Pinned porch', text: '', ts: 0, unread: 0, pinned: true, muted: true, role: 'admin' },
+      { roomId: '!g:hs', name: 'Garden club', text: 'see you <b>there</b>', ts: Date.now(), unread: 2, highlight: 1, role: 'member', presence: 'online' },
+    ],
+    groupCount: 3,
+  });
 
 beforeEach(() => {
   localStorage.clear();
@@ -35,22 +43,38 @@ describe('start-up splash', () => {
   it("draws the list its user left once the stored session is read, in the user's theme", async () => {
     localStorage.setItem(LIST_PREVIEW_KEY, picture('@me:hs'));
     localStorage.setItem(SETTINGS_KEY, JSON.stringify({ themeMode: 'light' }));
+    localStorage.setItem('veyra-panel-width-chat-list', '512');
     session.stored = me('@me:hs');
     render(<StartupSplash />);
     // Until the session is known nothing of the account shows.
     expect(screen.getByRole('status').textContent).toBe('Starting secure session');
     expect(screen.queryByText('Garden club')).toBeNull();
     await act(async () => undefined);
-    expect(screen.getByRole('heading', { name: 'Groups' })).toBeTruthy();
-    expect(screen.getByText('Garden club')).toBeTruthy();
+    // The picture's code is a chunk of its own: the first frame normally has it.
+    await screen.findByTestId('startup-preview');
+    // The frame of the live list: its heading and subtitle, the list panel at the user's width.
+    expect(screen.getByRole('heading', { name: 'My Groups' })).toBeTruthy();
+    expect(screen.getByText('3 groups')).toBeTruthy();
+    expect(screen.getByTestId('startup-preview').querySelector<HTMLElement>('.vy-startup-preview__sidebar')?.style.getPropertyValue('--vy-startup-sidebar-width')).toBe('512px');
+    // The rows in the stored order, with the marks the live rows show.
+    const rows = screen.getAllByRole('listitem');
+    expect(rows.map((row) => row.querySelector('.vy-room-row__name')?.textContent)).toEqual(['Pinned porch', 'Garden club']);
+    expect(screen.getByRole('img', { name: 'Pinned' }).closest('li')).toBe(rows[0]);
+    expect(screen.getByRole('img', { name: 'Muted' }).closest('li')).toBe(rows[0]);
+    expect(rows[0].querySelector('.vy-badge')).toBeNull();
+    const badge = screen.getByLabelText('2 unread messages');
+    expect([badge.textContent, badge.classList.contains('vy-badge--danger'), rows[1].classList.contains('vy-room-row--unread')]).toEqual(['2', true, true]);
+    expect(rows.map((row) => row.querySelector('.vy-role')?.textContent)).toEqual(['Admin', 'Member']);
+    expect(rows.map((row) => row.querySelector('.vy-presence')?.className ?? null)).toEqual([null, expect.stringContaining('vy-presence--online')]);
     // Stored texts are text, never markup.
     expect(screen.getByText('see you <b>there</b>')).toBeTruthy();
     expect(document.body.classList.contains('veyra-theme-light')).toBe(true);
   });
 
-  it('draws at once when the session was read before', () => {
+  it('draws in the first frame when the session was read before and the code is there', async () => {
     localStorage.setItem(LIST_PREVIEW_KEY, picture('@me:hs'));
     session.known = me('@me:hs');
+    await loadPictureCode();
     render(<StartupSplash />);
     expect(screen.getByText('Garden club')).toBeTruthy();
   });

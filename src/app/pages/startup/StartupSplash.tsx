@@ -2,10 +2,41 @@ import { useEffect, useLayoutEffect, useMemo, useState } from 'react';
 import { t } from '../../shared/i18n';
 import { ErrorBoundary, SplashScreen, UI_CONFIG_CLASSES } from '../../shared/ui';
 import { getFallbackSession, loadFallbackSession } from '../../system/session/session';
-import { startupPicture, storedSection, type StartupPicture } from '../../system/state/rooms/listPreviewReader';
+import { LIST_PREVIEW_KEY, startupPicture, storedSection, type StartupPicture } from '../../system/state/rooms/listPreviewReader';
 import { getSettings } from '../../system/state/settings/settings';
 import { applyBodyAppearance, bodyAppearance, themeFor } from '../../system/state/settings/theme';
-import { StartupListPreview } from '../../widgets/startup-list-preview';
+import { pageStorage } from '../../shared/utils/pageStorage';
+
+// The picture's code is not part of the bundle every signed-out page loads:
+// when a picture is stored it is fetched as the page starts, alongside the
+// session's read that the first frame waits for, so it is normally there for
+// that frame.
+type PictureCode = typeof import('../../widgets/startup-list-preview/StartupListPreview');
+let pictureCode: PictureCode | null = null;
+let pictureLoad: Promise<PictureCode> | null = null;
+/** Loads the picture's code (once). */
+export const loadPictureCode = () => (pictureLoad ??= import('../../widgets/startup-list-preview/StartupListPreview').then((code) => (pictureCode = code)));
+try {
+  if (pageStorage()?.getItem(LIST_PREVIEW_KEY) != null) loadPictureCode().catch(() => undefined);
+} catch {
+  // Storage refused: there is no picture to draw.
+}
+
+/** The picture's code once it is there (null until then, and when it failed to load). */
+function usePictureCode(wanted: boolean): PictureCode | null {
+  const [code, setCode] = useState(pictureCode);
+  useEffect(() => {
+    if (code || !wanted) return;
+    let live = true;
+    loadPictureCode()
+      .then((loaded) => live && setCode(loaded))
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [code, wanted]);
+  return code;
+}
 
 function BootSplash() {
   return <SplashScreen message={t('common.starting_secure_session')} />;
@@ -43,9 +74,9 @@ function useSignedInAppearance(): void {
   }, []);
 }
 
-function StoredListPicture({ picture }: { picture: StartupPicture }) {
+function StoredListPicture({ code, picture, userId }: { code: PictureCode; picture: StartupPicture; userId: string }) {
   useSignedInAppearance();
-  return <StartupListPreview section={picture.section} rows={picture.rows} />;
+  return <code.StartupListPreview section={picture.section} rows={picture.rows} userId={userId} />;
 }
 
 /**
@@ -58,11 +89,12 @@ function StoredListPicture({ picture }: { picture: StartupPicture }) {
 export function StartupSplash() {
   const userId = useStoredSessionUser();
   const picture = useMemo(() => startupPicture(userId, storedSection()), [userId]);
-  if (!picture) return <BootSplash />;
+  const code = usePictureCode(picture !== null);
+  if (!picture || !userId || !code) return <BootSplash />;
   return (
     <div data-testid="startup-splash" style={{ height: '100%' }}>
       <ErrorBoundary area="startup-preview" fallback={<BootSplash />}>
-        <StoredListPicture picture={picture} />
+        <StoredListPicture code={code} picture={picture} userId={userId} />
       </ErrorBoundary>
     </div>
   );

@@ -9,7 +9,11 @@ export const SIGNED_OUT_SECTIONS: readonly string[] = ['common', 'error', 'error
  * messenger has loaded (the stored picture of the chat list): the signed-out
  * module carries these few too; the messenger's module still has them all.
  */
-export const SIGNED_OUT_EXTRA_KEYS: readonly string[] = ['nav.chats', 'nav.groups', 'timeline.yesterday'];
+export const SIGNED_OUT_EXTRA_KEYS: readonly string[] = [
+  ...['title', 'all_conversations', 'search', 'pinned', 'muted', 'unread_count_one', 'unread_count_other', 'role_admin', 'role_mod', 'role_member'].map((k) => `chats.${k}`),
+  ...['my_groups', 'count_one', 'count_other', 'tab_my', 'tab_public'].map((k) => `groups.${k}`),
+  'timeline.yesterday',
+];
 
 export const TEXTS_MODULE_SIGNED_OUT = 'virtual:veyra-texts/signed-out';
 export const TEXTS_MODULE_MESSENGER = 'virtual:veyra-texts/messenger';

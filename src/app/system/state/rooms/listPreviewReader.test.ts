@@ -1,14 +1,18 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { formatTime } from '../../../entities/message/time';
+import { PANEL_WIDTH_KEY_PREFIX } from '../../../shared/ui/panelWidth';
+import { CHAT_LIST_PANEL_NAME, PANEL_WIDTH_DEFAULT, PANEL_WIDTH_MAX, PANEL_WIDTH_MIN } from '../navigation/layout';
 import { NAVIGATION_STORAGE_KEY } from '../navigation/navigationStore';
 import {
+  LIST_PANEL,
   LIST_PREVIEW_KEY,
   LIST_PREVIEW_ROWS,
   NAVIGATION_RECORD_KEY,
   PREVIEW_TEXT_MAX,
   loadListPreview,
   parseListPreview,
+  pictureFrame,
   startupPicture,
   storedSection,
   type KeyValueStorage,
@@ -19,7 +23,10 @@ function memoryStorage(items: Record<string, string> = {}): KeyValueStorage {
   return { getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v), removeItem: (k) => void map.delete(k) };
 }
 
-const row = (id: string, extra: Record<string, unknown> = {}) => ({ roomId: id, name: `Room ${id}`, text: 'hi', ts: 1_700_000_000_000, unread: 0, ...extra });
+const NO_MARKS = { highlight: 0, pinned: false, muted: false, role: null, presence: null };
+const row = (id: string, extra: Record<string, unknown> = {}) => ({ roomId: id, name: `Room ${id}`, text: 'hi', ts: 1_700_000_000_000, unread: 0, ...NO_MARKS, ...extra });
+/** A row as pictures stored before the marks were kept. */
+const oldRow = (id: string) => ({ roomId: id, name: `Room ${id}`, text: 'hi', ts: 1_700_000_000_000, unread: 3 });
 const stored = (value: unknown) => JSON.stringify(value);
 const navigation = (section: unknown) => JSON.stringify({ state: { activeSection: section, selectedRoomId: null }, version: 0 });
 
@@ -37,7 +44,7 @@ describe('reading the stored list picture', () => {
       'rows of the wrong shape are left out',
       stored({ userId: '@me:hs', chats: [null, 7, 'x', { roomId: 'no-bang', name: 'x' }, { roomId: '!n:hs', name: 5 }, { roomId: '!ok:hs', name: 'Ok' }] }),
       '@me:hs',
-      { chats: [{ roomId: '!ok:hs', name: 'Ok', text: '', ts: 0, unread: 0 }], groups: [] },
+      { chats: [{ roomId: '!ok:hs', name: 'Ok', text: '', ts: 0, unread: 0, ...NO_MARKS }], groups: [] },
     ],
     [
       'numbers out of range read as none',
@@ -45,10 +52,42 @@ describe('reading the stored list picture', () => {
       '@me:hs',
       { chats: [], groups: [row('!a:hs', { ts: 0 }), row('!b:hs', { ts: 0, unread: 2 }), row('!c:hs', { ts: 0 })] },
     ],
+    ['a picture stored before the marks were kept', stored({ userId: '@me:hs', chats: [oldRow('!a:hs')] }), '@me:hs', { chats: [row('!a:hs', { unread: 3 })], groups: [] }],
+    [
+      'marks are read as stored',
+      stored({ userId: '@me:hs', groups: [row('!a:hs', { unread: 5, highlight: 2, pinned: true, muted: true, role: 'admin' }), row('!b:hs', { role: 'member', presence: 'unavailable' })] }),
+      '@me:hs',
+      { chats: [], groups: [row('!a:hs', { unread: 5, highlight: 2, pinned: true, muted: true, role: 'admin' }), row('!b:hs', { role: 'member', presence: 'unavailable' })] },
+    ],
+    [
+      'marks of the wrong shape read as absent',
+      stored({
+        userId: '@me:hs',
+        groups: [
+          row('!a:hs', { highlight: -2, pinned: 'yes', muted: 1, role: 'owner', presence: 'away' }),
+          row('!b:hs', { highlight: Infinity, pinned: {}, muted: [true], role: { admin: true }, presence: ['online'] }),
+          row('!c:hs', { highlight: '3', pinned: null, role: '__proto__', presence: 'toString' }),
+        ],
+      }),
+      '@me:hs',
+      { chats: [], groups: [row('!a:hs'), row('!b:hs'), row('!c:hs')] },
+    ],
     ['a room listed twice is drawn once', stored({ userId: '@me:hs', chats: [row('!a:hs'), row('!a:hs', { name: 'Again' })] }), '@me:hs', { chats: [row('!a:hs')], groups: [] }],
   ])('%s', (_, raw, userId, expected) => {
     const parsed = parseListPreview(raw, userId);
     expect(parsed === null ? null : { chats: parsed.chats, groups: parsed.groups }).toEqual(expected);
+  });
+
+  it.each<[string, unknown, number | null]>([
+    ['a count', 7, 7],
+    ['none', 0, 0],
+    ['not kept (an older picture)', undefined, null],
+    ['negative', -1, null],
+    ['a fraction', 1.5, null],
+    ['beyond a safe integer', 2 ** 60, null],
+    ['text', '3', null],
+  ])('the group count: %s', (_, groupCount, expected) => {
+    expect(parseListPreview(stored({ userId: '@me:hs', groups: [row('!a:hs')], groupCount }), '@me:hs')?.groupCount).toBe(expected);
   });
 
   it('keeps at most a screenful of rows and short texts', () => {
@@ -71,6 +110,40 @@ describe('reading the stored list picture', () => {
     expect(loadListPreview('@me:hs', null)).toBeNull();
     expect(storedSection(refusing)).toBe('chats');
     expect(startupPicture('@me:hs', 'chats', refusing)).toBeNull();
+  });
+});
+
+describe("the picture's frame", () => {
+  const widthKey = PANEL_WIDTH_KEY_PREFIX + CHAT_LIST_PANEL_NAME;
+
+  it("reads the list panel's width by the messenger's own rule", () => {
+    expect(LIST_PANEL).toEqual({ name: CHAT_LIST_PANEL_NAME, min: PANEL_WIDTH_MIN, max: PANEL_WIDTH_MAX, width: PANEL_WIDTH_DEFAULT });
+  });
+
+  it.each<[string, string | undefined, number]>([
+    ['the width the user left', '512', 512],
+    ['nothing stored: the default', undefined, PANEL_WIDTH_DEFAULT],
+    ['below the least width', '100', PANEL_WIDTH_DEFAULT],
+    ['beyond the widest', '9000', PANEL_WIDTH_DEFAULT],
+    ['not a whole number', '400.5', PANEL_WIDTH_DEFAULT],
+    ['not a number', '1e3', PANEL_WIDTH_DEFAULT],
+  ])('the list panel: %s', (_, raw, width) => {
+    expect(pictureFrame('@me:hs', memoryStorage(raw === undefined ? {} : { [widthKey]: raw })).sidebarWidth).toBe(width);
+  });
+
+  it("takes the group count from its own user's picture only, and never throws", () => {
+    const storage = memoryStorage({ [LIST_PREVIEW_KEY]: stored({ userId: '@me:hs', groups: [], groupCount: 4 }) });
+    expect(pictureFrame('@me:hs', storage).groupCount).toBe(4);
+    expect(pictureFrame('@other:hs', storage).groupCount).toBeNull();
+    expect(pictureFrame(null, storage).groupCount).toBeNull();
+    const refusing: KeyValueStorage = {
+      getItem: () => {
+        throw new DOMException('denied', 'SecurityError');
+      },
+      setItem: () => undefined,
+      removeItem: () => undefined,
+    };
+    expect(pictureFrame('@me:hs', refusing)).toEqual({ sidebarWidth: PANEL_WIDTH_DEFAULT, groupCount: null });
   });
 });
 
@@ -114,11 +187,24 @@ describe('the start-up picture', () => {
         text: fc.oneof(fc.string({ maxLength: 300 }), fc.anything()),
         ts: fc.oneof(fc.double(), fc.integer(), fc.constantFrom(Number.MAX_VALUE, -1, 8.64e15, 8.64e15 + 1), fc.anything()),
         unread: fc.oneof(fc.double(), fc.integer(), fc.anything()),
+        highlight: fc.oneof(fc.double(), fc.integer(), fc.anything()),
+        pinned: fc.oneof(fc.boolean(), fc.anything()),
+        muted: fc.oneof(fc.boolean(), fc.anything()),
+        role: fc.oneof(fc.constantFrom('admin', 'mod', 'member', 'owner', 'constructor', 'toString'), fc.anything()),
+        presence: fc.oneof(fc.constantFrom('online', 'unavailable', 'offline', 'away', '__proto__'), fc.anything()),
       },
       { requiredKeys: [] },
     );
     const hostileRecord = fc
-      .record({ userId: fc.constantFrom('@me:hs', '@other:hs'), chats: fc.oneof(fc.array(hostileRow, { maxLength: 60 }), fc.anything()), groups: fc.oneof(fc.array(hostileRow, { maxLength: 60 }), fc.anything()) }, { requiredKeys: ['userId'] })
+      .record(
+        {
+          userId: fc.constantFrom('@me:hs', '@other:hs'),
+          chats: fc.oneof(fc.array(hostileRow, { maxLength: 60 }), fc.anything()),
+          groups: fc.oneof(fc.array(hostileRow, { maxLength: 60 }), fc.anything()),
+          groupCount: fc.oneof(fc.integer(), fc.double(), fc.anything()),
+        },
+        { requiredKeys: ['userId'] },
+      )
       .map((v) => JSON.stringify(v));
     const raw = fc.oneof(fc.string(), fc.json(), hostileRecord);
     const t = (key: string) => key;
@@ -126,6 +212,8 @@ describe('the start-up picture', () => {
       fc.property(raw, fc.oneof(fc.constantFrom('chats', 'groups', 'settings'), fc.string()), (text, section) => {
         const picture = startupPicture('@me:hs', section, memoryStorage({ [LIST_PREVIEW_KEY]: text, [NAVIGATION_RECORD_KEY]: text }));
         storedSection(memoryStorage({ [NAVIGATION_RECORD_KEY]: text }));
+        const { groupCount } = pictureFrame('@me:hs', memoryStorage({ [LIST_PREVIEW_KEY]: text }));
+        expect(groupCount === null || (Number.isSafeInteger(groupCount) && groupCount >= 0)).toBe(true);
         if (!picture) return;
         expect(['chats', 'groups']).toContain(picture.section);
         expect(picture.rows.length).toBeGreaterThan(0);
@@ -136,6 +224,11 @@ describe('the start-up picture', () => {
           expect(typeof r.name === 'string' && r.name.length <= PREVIEW_TEXT_MAX).toBe(true);
           expect(typeof r.text === 'string' && r.text.length <= PREVIEW_TEXT_MAX).toBe(true);
           expect(Number.isInteger(r.unread) && r.unread >= 0).toBe(true);
+          expect(Number.isInteger(r.highlight) && r.highlight >= 0).toBe(true);
+          expect(typeof r.pinned === 'boolean' && typeof r.muted === 'boolean').toBe(true);
+          // The role picks a text key and a class name: only the known ones.
+          expect([null, 'admin', 'mod', 'member']).toContain(r.role);
+          expect([null, 'online', 'unavailable', 'offline']).toContain(r.presence);
           // The row's time label is drawn from it: it must be a time a date can hold.
           if (r.ts > 0) expect(() => formatTime(r.ts, t, Date.now(), 'en')).not.toThrow();
           else expect(r.ts).toBe(0);

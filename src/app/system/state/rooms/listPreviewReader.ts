@@ -3,6 +3,7 @@
 // the main bundle, before the messenger's code and the Matrix library have
 // loaded, so this module imports neither: plain values and storage only.
 // Whatever is stored may be damaged or planted; reading it never throws.
+import { PANEL_WIDTH_KEY_PREFIX, parseStoredPanelWidth } from '../../../shared/ui/panelWidth';
 import { pageStorage } from '../../../shared/utils/pageStorage';
 import { NAVIGATION_DEFAULTS, isControlSection } from '../navigation/types';
 
@@ -13,6 +14,11 @@ export const LIST_PREVIEW_ROWS = 40;
 export const PREVIEW_TEXT_MAX = 120;
 /** Where the messenger keeps the section it was on (its navigation record). */
 export const NAVIGATION_RECORD_KEY = 'veyra-navigation';
+/**
+ * The messenger's list panel: its name among the stored panel widths and the
+ * widths it takes (the messenger's layout module is not loaded this early).
+ */
+export const LIST_PANEL = { name: 'chat-list', min: 280, max: 600, width: 424 } as const;
 
 export interface PreviewRow {
   roomId: string;
@@ -22,12 +28,28 @@ export interface PreviewRow {
   /** The last event's time (ms since the epoch), 0 when unknown. */
   ts: number;
   unread: number;
+  /** Unread mentions of the user: the badge is drawn as an alert. */
+  highlight: number;
+  pinned: boolean;
+  muted: boolean;
+  /** The user's role badge (group list only). */
+  role: PreviewRole | null;
+  /** A direct chat's partner as last seen; null for groups. */
+  presence: PreviewPresence | null;
 }
+
+export type PreviewPresence = 'online' | 'unavailable' | 'offline';
+const PRESENCES: readonly string[] = ['online', 'unavailable', 'offline'] satisfies readonly PreviewPresence[];
+
+export type PreviewRole = 'admin' | 'mod' | 'member';
+const ROLES: readonly string[] = ['admin', 'mod', 'member'] satisfies readonly PreviewRole[];
 
 export interface ListPreview {
   userId: string;
   chats: PreviewRow[];
   groups: PreviewRow[];
+  /** Every joined group (the group list's subtitle); null when not kept (pictures of older versions). */
+  groupCount: number | null;
 }
 
 /** The lists the picture holds. */
@@ -39,12 +61,21 @@ export interface StartupPicture {
   rows: PreviewRow[];
 }
 
+/** The frame around the rows, as the messenger will lay it out. */
+export interface PictureFrame {
+  /** The chat list panel's width as the user left it (px). */
+  sidebarWidth: number;
+  groupCount: number | null;
+}
+
 export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
 /** The latest time a Date can hold: anything beyond cannot be formatted. */
 const MAX_TIME = 8.64e15;
 
 const plainText = (value: string) => value.slice(0, PREVIEW_TEXT_MAX);
+/** A count as a whole number, 0 for anything else. */
+const count = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) && value > 0 ? Math.floor(value) : 0);
 
 function readRow(value: unknown): PreviewRow | null {
   if (!value || typeof value !== 'object') return null;
@@ -55,7 +86,13 @@ function readRow(value: unknown): PreviewRow | null {
     name: plainText(r.name),
     text: typeof r.text === 'string' ? plainText(r.text) : '',
     ts: typeof r.ts === 'number' && r.ts > 0 && r.ts <= MAX_TIME ? r.ts : 0,
-    unread: typeof r.unread === 'number' && Number.isFinite(r.unread) && r.unread > 0 ? Math.floor(r.unread) : 0,
+    unread: count(r.unread),
+    // Marks older pictures do not have read as absent.
+    highlight: count(r.highlight),
+    pinned: r.pinned === true,
+    muted: r.muted === true,
+    role: typeof r.role === 'string' && ROLES.includes(r.role) ? (r.role as PreviewRole) : null,
+    presence: typeof r.presence === 'string' && PRESENCES.includes(r.presence) ? (r.presence as PreviewPresence) : null,
   };
 }
 
@@ -82,7 +119,13 @@ export function parseListPreview(raw: string | null, userId: string): ListPrevie
     if (!value || typeof value !== 'object' || Array.isArray(value)) return null;
     const record = value as Record<string, unknown>;
     if (record.userId !== userId) return null;
-    return { userId, chats: readRows(record.chats), groups: readRows(record.groups) };
+    const groupCount = record.groupCount;
+    return {
+      userId,
+      chats: readRows(record.chats),
+      groups: readRows(record.groups),
+      groupCount: typeof groupCount === 'number' && Number.isSafeInteger(groupCount) && groupCount >= 0 ? groupCount : null,
+    };
   } catch {
     return null;
   }
@@ -128,4 +171,19 @@ export function startupPicture(userId: string | null | undefined, section: strin
   if (!userId) return null;
   const rows = previewRows(loadListPreview(userId, storage), section);
   return rows ? { section: section as PreviewSection, rows } : null;
+}
+
+/**
+ * The frame the picture's rows sit in for `userId`: the list panel's stored
+ * width (the messenger's own rule for it) and the group count its heading
+ * shows. Never throws; defaults where nothing usable is stored.
+ */
+export function pictureFrame(userId: string | null | undefined, storage: KeyValueStorage | null = pageStorage()): PictureFrame {
+  let raw: string | null = null;
+  try {
+    raw = storage?.getItem(PANEL_WIDTH_KEY_PREFIX + LIST_PANEL.name) ?? null;
+  } catch {
+    // Storage refused: the default width.
+  }
+  return { sidebarWidth: parseStoredPanelWidth(raw, LIST_PANEL.min, LIST_PANEL.max, LIST_PANEL.width), groupCount: userId ? (loadListPreview(userId, storage)?.groupCount ?? null) : null };
 }
