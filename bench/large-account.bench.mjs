@@ -9,8 +9,10 @@
 //     JS heap after GC;
 //   - the same first login with the client's sliding sync setting on: to the
 //     first room name, to every room known, a warm start, and the heap.
-// Prints one figure per line with its goal. LARGE_ONLY=sliding measures only
-// the sliding figures (the classic first login alone takes minutes).
+// Prints one figure per line with its goal; each sliding warm start's trace
+// (the page's homeserver requests and the client's steps, page clock) goes to
+// stderr. LARGE_ONLY=sliding measures only the sliding figures (the classic
+// first login alone takes minutes).
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
