@@ -1,15 +1,16 @@
 import { useCallback, useEffect, useState } from 'react';
-import type { MatrixClient } from 'matrix-js-sdk';
+import type { MatrixClient, Room } from 'matrix-js-sdk';
 import { MessagesSquare, SearchX, Users } from 'lucide-react';
 import { useTranslation } from '../../shared/i18n';
 import { Icon } from '../../shared/ui';
 import { isEffectiveDMRoom } from '../../system/matrix';
-import { offerDrawnRows, type DrawnRow } from '../../system/state/rooms/listPreview';
+import { offerDrawnRows, type DrawnArchiveEntry, type DrawnList, type DrawnRow } from '../../system/state/rooms/listPreview';
 import { LIST_PREVIEW_ROWS } from '../../system/state/rooms/listPreviewReader';
 import { ArchiveLoadNotice, usePinnedReorder } from './pinnedRows';
 import { RoomContextMenu, type RoomMenuTarget } from './RoomContextMenu';
 import { roomRowView } from './rowView';
-import { chatListEmptyState, type Translate } from './rules';
+import { archivedRoomInfos } from './ArchiveEntryRow';
+import { archiveEntrySummary, chatListEmptyState, latestPreviewableEvent, type Translate } from './rules';
 import { useChatListItems, type ChatListItem, type ChatListKind } from './useChatListItems';
 import { VirtualRoomList } from './VirtualRoomList';
 import '../../shared/ui/roomRow.css';
@@ -55,15 +56,31 @@ function EmptyState({ kind, searchText, archiveView }: Pick<ChatListProps, 'kind
   );
 }
 
-/** The first room rows of a list as they are drawn now, for the picture the next start shows. */
-function drawnRows(client: MatrixClient, items: readonly ChatListItem[], showRole: boolean, t: Translate): DrawnRow[] {
+/** The archive entry as it is drawn now. */
+function drawnArchive(client: MatrixClient, roomIds: readonly string[], t: Translate): DrawnArchiveEntry | null {
+  const rooms = roomIds.map((id) => client.getRoom(id)).filter((room): room is Room => room !== null);
+  const infos = archivedRoomInfos(rooms, t);
+  const summary = archiveEntrySummary(infos, t);
+  if (!summary) return null;
+  // The line quotes the newest archived chat's last message.
+  const newest = rooms[infos.findIndex((info) => info.previewText !== undefined)];
+  return { text: summary.line, ts: summary.time, unread: summary.unread, encrypted: !!newest && !!latestPreviewableEvent(newest)?.isEncrypted() };
+}
+
+/** The first rows of a list as they are drawn now, for the picture the next start shows. */
+function drawnList(client: MatrixClient, items: readonly ChatListItem[], showRole: boolean, t: Translate): DrawnList {
   const rows: DrawnRow[] = [];
+  let archive: DrawnArchiveEntry | null = null;
   for (const item of items) {
     if (rows.length >= LIST_PREVIEW_ROWS) break;
-    if (item.kind !== 'room') continue;
-    const room = client.getRoom(item.roomId);
-    if (!room) continue;
+    if (item.kind === 'invite') continue;
     try {
+      if (item.kind === 'archive') {
+        archive = drawnArchive(client, item.roomIds, t);
+        continue;
+      }
+      const room = client.getRoom(item.roomId);
+      if (!room) continue;
       const view = roomRowView(client, room, isEffectiveDMRoom(room), t);
       rows.push({
         roomId: view.roomId,
@@ -79,7 +96,7 @@ function drawnRows(client: MatrixClient, items: readonly ChatListItem[], showRol
       // A row that cannot be described is left out of the picture.
     }
   }
-  return rows;
+  return { rows, archive };
 }
 
 /** The chats list or the "My" group list, with its empty states and the rows' context menu. */
@@ -94,7 +111,7 @@ export function ChatList({ client, kind, searchText, archiveView = false, select
   // The start-up picture shows the list's default view as drawn here.
   const defaultView = searchText === '' && !archiveView;
   useEffect(() => {
-    if (defaultView) offerDrawnRows(kind, () => drawnRows(client, items, kind === 'groups', t));
+    if (defaultView) offerDrawnRows(kind, () => drawnList(client, items, kind === 'groups', t));
   }, [client, items, kind, defaultView, t]);
 
   if (items.length === 0) {

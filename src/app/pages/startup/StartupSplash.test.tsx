@@ -22,6 +22,7 @@ const picture = (userId: string) =>
       { roomId: '!g:hs', name: 'Garden club', text: 'see you <b>there</b>', ts: Date.now(), unread: 2, highlight: 1, role: 'member', presence: 'online' },
     ],
     groupCount: 3,
+    archive: { text: 'Bob: hi', ts: 0, unread: 4 },
   });
 
 beforeEach(() => {
@@ -69,6 +70,17 @@ describe('start-up splash', () => {
     // Stored texts are text, never markup.
     expect(screen.getByText('see you <b>there</b>')).toBeTruthy();
     expect(document.body.classList.contains('veyra-theme-light')).toBe(true);
+  });
+
+  it('draws the archive entry above the chats, as the chats list does', async () => {
+    localStorage.setItem(LIST_PREVIEW_KEY, picture('@me:hs').replace('"chats":[]', '"chats":[{"roomId":"!d:hs","name":"Bob","text":"","ts":0}]'));
+    localStorage.setItem(NAVIGATION_RECORD_KEY, JSON.stringify({ state: { activeSection: 'chats' }, version: 0 }));
+    session.known = me('@me:hs');
+    render(<StartupSplash />);
+    await screen.findByTestId('startup-preview');
+    expect(screen.getByRole('heading', { name: 'Chats' })).toBeTruthy();
+    expect(screen.getAllByRole('listitem').map((row) => row.querySelector('.vy-room-row__name')?.textContent)).toEqual(['Archive', 'Bob']);
+    expect(screen.getByLabelText('4 unread messages').className).toContain('vy-badge--muted');
   });
 
   it('draws in the first frame when the session was read before and the code is there', async () => {

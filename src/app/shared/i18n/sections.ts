@@ -10,7 +10,7 @@ export const SIGNED_OUT_SECTIONS: readonly string[] = ['common', 'error', 'error
  * module carries these few too; the messenger's module still has them all.
  */
 export const SIGNED_OUT_EXTRA_KEYS: readonly string[] = [
-  ...['title', 'all_conversations', 'search', 'pinned', 'muted', 'unread_count_one', 'unread_count_other', 'role_admin', 'role_mod', 'role_member'].map((k) => `chats.${k}`),
+  ...['title', 'all_conversations', 'search', 'archive', 'pinned', 'muted', 'unread_count_one', 'unread_count_other', 'role_admin', 'role_mod', 'role_member'].map((k) => `chats.${k}`),
   ...['my_groups', 'count_one', 'count_other', 'tab_my', 'tab_public'].map((k) => `groups.${k}`),
   'timeline.yesterday',
 ];

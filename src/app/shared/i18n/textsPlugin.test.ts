@@ -34,8 +34,8 @@ describe('texts plugin', () => {
     const real = JSON.parse(readFileSync(new URL('../../../../locales/en.json', import.meta.url), 'utf8')) as Record<string, Record<string, unknown>>;
     for (const key of SIGNED_OUT_EXTRA_KEYS) expect(typeof real[key.split('.')[0]]?.[key.split('.')[1]], key).toBe('string');
     const withNav = join(dir, 'with-nav.json');
-    writeFileSync(withNav, JSON.stringify({ common: { close: 'Close' }, chats: { title: 'Chats', search: 'Search', archive: 'Archive' }, timeline: { today: 'Today' } }));
+    writeFileSync(withNav, JSON.stringify({ common: { close: 'Close' }, chats: { title: 'Chats', search: 'Search', leave: 'Leave' }, timeline: { today: 'Today' } }));
     expect(load(false, 'virtual:veyra-texts/signed-out', withNav)).toEqual({ common: { close: 'Close' }, chats: { title: 'Chats', search: 'Search' } });
-    expect(load(false, 'virtual:veyra-texts/messenger', withNav)).toEqual({ chats: { title: 'Chats', search: 'Search', archive: 'Archive' }, timeline: { today: 'Today' } });
+    expect(load(false, 'virtual:veyra-texts/messenger', withNav)).toEqual({ chats: { title: 'Chats', search: 'Search', leave: 'Leave' }, timeline: { today: 'Today' } });
   });
 });

@@ -1,5 +1,5 @@
 import { useMemo, type CSSProperties, type ReactNode } from 'react';
-import { Pin, Search } from 'lucide-react';
+import { Archive, Pin, Search } from 'lucide-react';
 import { formatTime } from '../../entities/message/time';
 import { useTranslation } from '../../shared/i18n';
 import { Avatar, Badge, Icon, Spinner, cx, presenceClass } from '../../shared/ui';
@@ -67,6 +67,19 @@ export function StartupListPreview({
           </div>
         </div>
         <ul className="vy-startup-preview__rows" aria-label={title}>
+          {!groups && frame.archive && (
+            <li className="vy-room-row vy-startup-preview__row" aria-disabled="true">
+              <span className="vy-room-row__avatar vy-startup-preview__archive">
+                <Icon icon={Archive} size={20} />
+              </span>
+              <span className="vy-room-row__name">{t('chats.archive')}</span>
+              <span className="vy-room-row__time">{frame.archive.ts > 0 ? formatTime(frame.archive.ts, t, now, language) : ''}</span>
+              <span className="vy-room-row__preview">{frame.archive.text}</span>
+              <span className="vy-room-row__meta">
+                <Badge count={frame.archive.unread} tone="muted" label={t('chats.unread_count', { count: frame.archive.unread })} />
+              </span>
+            </li>
+          )}
           {rows.map((row) => (
             <li key={row.roomId} className={cx('vy-room-row vy-startup-preview__row', row.unread > 0 && 'vy-room-row--unread')} aria-disabled="true">
               <span className={cx('vy-room-row__avatar', row.presence && presenceClass(row.presence))}>

@@ -69,7 +69,7 @@ describe('list preview', () => {
       '@me:hs',
       // The activity order of the room lists is not what is kept.
       { directIds: [], groupIds: ['!quiet:hs', '!busy:hs', '!pinned:hs'] },
-      { getRoom: (id) => client.getRoom(id), drawn: (section) => (section === 'groups' ? rows : null), unread, isMuted: (id) => id === '!quiet:hs' },
+      { getRoom: (id) => client.getRoom(id), drawn: (section) => (section === 'groups' ? { rows, archive: null } : null), unread, isMuted: (id) => id === '!quiet:hs' },
     );
     expect(preview.groups).toHaveLength(LIST_PREVIEW_ROWS);
     expect(preview.groups.slice(0, 3)).toEqual([
@@ -79,7 +79,16 @@ describe('list preview', () => {
       { roomId: '!quiet:hs', name: '!quiet:hs', text: 'a b', ts: 1000, unread: 4, highlight: 0, pinned: false, muted: true, role: null, presence: 'offline' },
     ]);
     expect(preview.groups[3].presence).toBe('online');
-    expect(preview.chats).toEqual([]);
+    expect([preview.chats, preview.archive]).toEqual([[], null]);
+  });
+
+  it.each<[string, boolean, string]>([
+    ['its line as drawn, on one line', false, 'Bob: see you soon'],
+    ["no line when it quotes an encrypted chat's message", true, ''],
+  ])('keeps the archive entry above the chats: %s', (_, encrypted, text) => {
+    const archive = { text: 'Bob:\n  see you soon', ts: 5, unread: 3, encrypted };
+    const preview = buildListPreview('@me:hs', { directIds: [], groupIds: [] }, { getRoom: () => null, drawn: (section) => (section === 'chats' ? { rows: [], archive } : null) });
+    expect(preview.archive).toEqual({ text, ts: 5, unread: 3 });
   });
 
   it('is saved a moment after the lists, their unread counts or their drawing change, with the mute marks, and not once the page is logging out', async () => {
@@ -105,7 +114,7 @@ describe('list preview', () => {
     expect(saved()).toEqual(['Group 3', 'Hushed (muted)']);
 
     // A pin moves a row without the room lists changing.
-    offerDrawnRows('groups', () => [drawn('!h:hs', { name: 'Hushed', pinned: true }), drawn('!g:hs', { name: 'Group' })]);
+    offerDrawnRows('groups', () => ({ rows: [drawn('!h:hs', { name: 'Hushed', pinned: true }), drawn('!g:hs', { name: 'Group' })], archive: null }));
     vi.advanceTimersByTime(2000);
     expect(saved()).toEqual(['Hushed (muted)', 'Group 3']);
 

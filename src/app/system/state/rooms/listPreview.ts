@@ -44,8 +44,23 @@ export interface DrawnRow {
   encrypted: boolean;
 }
 
-/** Reads the rows a list draws now, first row first. */
-export type DrawnRowsReader = () => readonly DrawnRow[];
+/** The chats list's entry into the archive as drawn. */
+export interface DrawnArchiveEntry {
+  text: string;
+  ts: number;
+  unread: number;
+  /** Its line may hold an encrypted message's text: not kept. */
+  encrypted: boolean;
+}
+
+/** A list as drawn now: its room rows, first row first, and the archive entry above them. */
+export interface DrawnList {
+  rows: readonly DrawnRow[];
+  archive: DrawnArchiveEntry | null;
+}
+
+/** Reads how a list is drawn now. */
+export type DrawnRowsReader = () => DrawnList;
 
 // The lists as last drawn on this page. A list not drawn since the page
 // loaded is pictured from the room lists alone (activity order, no pins).
@@ -106,8 +121,8 @@ function keptRow(row: DrawnRow): PreviewRow {
 
 export interface PreviewSources {
   getRoom: (id: string) => Room | null;
-  /** The list's rows as drawn, when it has been. */
-  drawn?: (section: PreviewSection) => readonly DrawnRow[] | null;
+  /** The list as drawn, when it has been. */
+  drawn?: (section: PreviewSection) => DrawnList | null;
   /** The unread entries the rows' badges show. */
   unread?: Pick<UnreadStore, 'get'>;
   isMuted?: (roomId: string) => boolean;
@@ -115,8 +130,9 @@ export interface PreviewSources {
 
 export function buildListPreview(userId: string, snapshot: Pick<RoomListSnapshot, 'directIds' | 'groupIds'>, sources: PreviewSources): ListPreview {
   const { getRoom, drawn, unread, isMuted = () => false } = sources;
+  const drawnChats = drawn?.('chats') ?? null;
   const rows = (section: PreviewSection, ids: readonly string[]): PreviewRow[] => {
-    const drawnRows = drawn?.(section);
+    const drawnRows = section === 'chats' ? drawnChats?.rows : drawn?.(section)?.rows;
     const kept = drawnRows
       ? drawnRows.slice(0, LIST_PREVIEW_ROWS).map(keptRow)
       : ids
@@ -134,7 +150,14 @@ export function buildListPreview(userId: string, snapshot: Pick<RoomListSnapshot
       return { ...row, unread: badge.total, highlight: badge.highlight, muted: isMuted(row.roomId) };
     });
   };
-  return { userId, chats: rows('chats', snapshot.directIds), groups: rows('groups', snapshot.groupIds), groupCount: snapshot.groupIds.length };
+  const archive = drawnChats?.archive;
+  return {
+    userId,
+    chats: rows('chats', snapshot.directIds),
+    groups: rows('groups', snapshot.groupIds),
+    archive: archive ? { text: archive.encrypted ? '' : oneLine(archive.text), ts: archive.ts, unread: archive.unread } : null,
+    groupCount: snapshot.groupIds.length,
+  };
 }
 
 /**

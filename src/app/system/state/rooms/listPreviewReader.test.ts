@@ -90,6 +90,16 @@ describe('reading the stored list picture', () => {
     expect(parseListPreview(stored({ userId: '@me:hs', groups: [row('!a:hs')], groupCount }), '@me:hs')?.groupCount).toBe(expected);
   });
 
+  it.each<[string, unknown, unknown]>([
+    ['an entry', { text: 'Bob: hi', ts: 1_700_000_000_000, unread: 2 }, { text: 'Bob: hi', ts: 1_700_000_000_000, unread: 2 }],
+    ['none (or an older picture)', undefined, null],
+    ['not an entry', 'Archive', null],
+    ['fields of the wrong shape', { text: { html: '<b>' }, ts: 1e300, unread: -4 }, { text: '', ts: 0, unread: 0 }],
+    ['a long line', { text: 'x'.repeat(PREVIEW_TEXT_MAX + 9) }, { text: 'x'.repeat(PREVIEW_TEXT_MAX), ts: 0, unread: 0 }],
+  ])('the archive entry: %s', (_, archive, expected) => {
+    expect(parseListPreview(stored({ userId: '@me:hs', chats: [row('!a:hs')], archive }), '@me:hs')?.archive).toEqual(expected);
+  });
+
   it('keeps at most a screenful of rows and short texts', () => {
     const long = 'x'.repeat(PREVIEW_TEXT_MAX * 3);
     const rows = Array.from({ length: LIST_PREVIEW_ROWS + 10 }, (_, i) => row(`!r${i}:hs`, { name: long, text: long }));
@@ -143,7 +153,7 @@ describe("the picture's frame", () => {
       setItem: () => undefined,
       removeItem: () => undefined,
     };
-    expect(pictureFrame('@me:hs', refusing)).toEqual({ sidebarWidth: PANEL_WIDTH_DEFAULT, groupCount: null });
+    expect(pictureFrame('@me:hs', refusing)).toEqual({ sidebarWidth: PANEL_WIDTH_DEFAULT, groupCount: null, archive: null });
   });
 });
 
@@ -202,6 +212,7 @@ describe('the start-up picture', () => {
           chats: fc.oneof(fc.array(hostileRow, { maxLength: 60 }), fc.anything()),
           groups: fc.oneof(fc.array(hostileRow, { maxLength: 60 }), fc.anything()),
           groupCount: fc.oneof(fc.integer(), fc.double(), fc.anything()),
+          archive: fc.oneof(hostileRow, fc.anything()),
         },
         { requiredKeys: ['userId'] },
       )
@@ -212,8 +223,13 @@ describe('the start-up picture', () => {
       fc.property(raw, fc.oneof(fc.constantFrom('chats', 'groups', 'settings'), fc.string()), (text, section) => {
         const picture = startupPicture('@me:hs', section, memoryStorage({ [LIST_PREVIEW_KEY]: text, [NAVIGATION_RECORD_KEY]: text }));
         storedSection(memoryStorage({ [NAVIGATION_RECORD_KEY]: text }));
-        const { groupCount } = pictureFrame('@me:hs', memoryStorage({ [LIST_PREVIEW_KEY]: text }));
+        const { groupCount, archive } = pictureFrame('@me:hs', memoryStorage({ [LIST_PREVIEW_KEY]: text }));
         expect(groupCount === null || (Number.isSafeInteger(groupCount) && groupCount >= 0)).toBe(true);
+        if (archive) {
+          expect(typeof archive.text === 'string' && archive.text.length <= PREVIEW_TEXT_MAX).toBe(true);
+          expect(Number.isInteger(archive.unread) && archive.unread >= 0).toBe(true);
+          if (archive.ts > 0) expect(() => formatTime(archive.ts, t, Date.now(), 'en')).not.toThrow();
+        }
         if (!picture) return;
         expect(['chats', 'groups']).toContain(picture.section);
         expect(picture.rows.length).toBeGreaterThan(0);

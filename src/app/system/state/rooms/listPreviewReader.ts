@@ -44,10 +44,20 @@ const PRESENCES: readonly string[] = ['online', 'unavailable', 'offline'] satisf
 export type PreviewRole = 'admin' | 'mod' | 'member';
 const ROLES: readonly string[] = ['admin', 'mod', 'member'] satisfies readonly PreviewRole[];
 
+/** The chats list's entry into the archive, drawn above its rows. */
+export interface ArchiveEntryPicture {
+  /** Its line (the newest archived chat's), empty when it is not kept. */
+  text: string;
+  ts: number;
+  unread: number;
+}
+
 export interface ListPreview {
   userId: string;
   chats: PreviewRow[];
   groups: PreviewRow[];
+  /** Null without archived chats (and in pictures of older versions). */
+  archive: ArchiveEntryPicture | null;
   /** Every joined group (the group list's subtitle); null when not kept (pictures of older versions). */
   groupCount: number | null;
 }
@@ -66,6 +76,7 @@ export interface PictureFrame {
   /** The chat list panel's width as the user left it (px). */
   sidebarWidth: number;
   groupCount: number | null;
+  archive: ArchiveEntryPicture | null;
 }
 
 export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -85,7 +96,7 @@ function readRow(value: unknown): PreviewRow | null {
     roomId: r.roomId,
     name: plainText(r.name),
     text: typeof r.text === 'string' ? plainText(r.text) : '',
-    ts: typeof r.ts === 'number' && r.ts > 0 && r.ts <= MAX_TIME ? r.ts : 0,
+    ts: time(r.ts),
     unread: count(r.unread),
     // Marks older pictures do not have read as absent.
     highlight: count(r.highlight),
@@ -94,6 +105,14 @@ function readRow(value: unknown): PreviewRow | null {
     role: typeof r.role === 'string' && ROLES.includes(r.role) ? (r.role as PreviewRole) : null,
     presence: typeof r.presence === 'string' && PRESENCES.includes(r.presence) ? (r.presence as PreviewPresence) : null,
   };
+}
+
+const time = (value: unknown) => (typeof value === 'number' && value > 0 && value <= MAX_TIME ? value : 0);
+
+function readArchive(value: unknown): ArchiveEntryPicture | null {
+  if (!value || typeof value !== 'object') return null;
+  const r = value as Record<string, unknown>;
+  return { text: typeof r.text === 'string' ? plainText(r.text) : '', ts: time(r.ts), unread: count(r.unread) };
 }
 
 function readRows(list: unknown): PreviewRow[] {
@@ -124,6 +143,7 @@ export function parseListPreview(raw: string | null, userId: string): ListPrevie
       userId,
       chats: readRows(record.chats),
       groups: readRows(record.groups),
+      archive: readArchive(record.archive),
       groupCount: typeof groupCount === 'number' && Number.isSafeInteger(groupCount) && groupCount >= 0 ? groupCount : null,
     };
   } catch {
@@ -175,8 +195,9 @@ export function startupPicture(userId: string | null | undefined, section: strin
 
 /**
  * The frame the picture's rows sit in for `userId`: the list panel's stored
- * width (the messenger's own rule for it) and the group count its heading
- * shows. Never throws; defaults where nothing usable is stored.
+ * width (the messenger's own rule for it), the group count its heading shows
+ * and the archive entry above the chats. Never throws; defaults where
+ * nothing usable is stored.
  */
 export function pictureFrame(userId: string | null | undefined, storage: KeyValueStorage | null = pageStorage()): PictureFrame {
   let raw: string | null = null;
@@ -185,5 +206,6 @@ export function pictureFrame(userId: string | null | undefined, storage: KeyValu
   } catch {
     // Storage refused: the default width.
   }
-  return { sidebarWidth: parseStoredPanelWidth(raw, LIST_PANEL.min, LIST_PANEL.max, LIST_PANEL.width), groupCount: userId ? (loadListPreview(userId, storage)?.groupCount ?? null) : null };
+  const preview = userId ? loadListPreview(userId, storage) : null;
+  return { sidebarWidth: parseStoredPanelWidth(raw, LIST_PANEL.min, LIST_PANEL.max, LIST_PANEL.width), groupCount: preview?.groupCount ?? null, archive: preview?.archive ?? null };
 }
