@@ -86,6 +86,7 @@ function drawnList(client: MatrixClient, items: readonly ChatListItem[], showRol
         roomId: view.roomId,
         name: view.name,
         text: view.preview.text,
+        type: view.preview.type,
         ts: view.time,
         pinned: item.pinned,
         role: showRole ? (view.role ?? null) : null,

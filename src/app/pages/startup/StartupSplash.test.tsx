@@ -19,7 +19,7 @@ const picture = (userId: string) =>
     chats: [],
     groups: [
       { roomId: '!p:hs', name: 'Pinned porch', text: '', ts: 0, unread: 0, pinned: true, muted: true, role: 'admin' },
-      { roomId: '!g:hs', name: 'Garden club', text: 'see you <b>there</b>', ts: Date.now(), unread: 2, highlight: 1, role: 'member', presence: 'online' },
+      { roomId: '!g:hs', name: 'Garden club', text: 'see you <b>there</b>', ts: Date.now(), unread: 2, highlight: 1, role: 'member', presence: 'online', icon: 'poll' },
     ],
     groupCount: 3,
     archive: { text: 'Bob: hi', ts: 0, unread: 4 },
@@ -67,6 +67,7 @@ describe('start-up splash', () => {
     expect([badge.textContent, badge.classList.contains('vy-badge--danger'), rows[1].classList.contains('vy-room-row--unread')]).toEqual(['2', true, true]);
     expect(rows.map((row) => row.querySelector('.vy-role')?.textContent)).toEqual(['Admin', 'Member']);
     expect(rows.map((row) => row.querySelector('.vy-presence')?.className ?? null)).toEqual([null, expect.stringContaining('vy-presence--online')]);
+    expect(rows.map((row) => !!row.querySelector('.vy-room-row__preview-icon'))).toEqual([false, true]);
     // Stored texts are text, never markup.
     expect(screen.getByText('see you <b>there</b>')).toBeTruthy();
     expect(document.body.classList.contains('veyra-theme-light')).toBe(true);

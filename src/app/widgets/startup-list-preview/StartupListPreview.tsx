@@ -1,6 +1,7 @@
 import { useMemo, type CSSProperties, type ReactNode } from 'react';
 import { Archive, Pin, Search } from 'lucide-react';
 import { formatTime } from '../../entities/message/time';
+import { PREVIEW_ICONS } from '../../features/chat-list/previewIcons';
 import { useTranslation } from '../../shared/i18n';
 import { Avatar, Badge, Icon, Spinner, cx, presenceClass } from '../../shared/ui';
 import { getFallbackSession } from '../../system/session/session';
@@ -88,7 +89,10 @@ export function StartupListPreview({
               <span className="vy-room-row__name">{row.name}</span>
               {row.role && <span className={`vy-role vy-role--${row.role}`}>{t(`chats.role_${row.role}`)}</span>}
               <span className="vy-room-row__time">{row.ts > 0 ? formatTime(row.ts, t, now, language) : ''}</span>
-              <span className="vy-room-row__preview">{row.text}</span>
+              <span className="vy-room-row__preview">
+                {row.icon && PREVIEW_ICONS[row.icon] && <Icon icon={PREVIEW_ICONS[row.icon]!} size={14} className="vy-room-row__preview-icon" />}
+                {row.text}
+              </span>
               <span className="vy-room-row__meta">
                 {row.pinned && <Icon icon={Pin} size={14} className="vy-room-row__pin" label={t('chats.pinned')} />}
                 {row.muted && (

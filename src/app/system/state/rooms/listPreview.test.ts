@@ -10,7 +10,7 @@ function memoryStorage() {
   return { getItem: (k: string) => map.get(k) ?? null, setItem: (k: string, v: string) => void map.set(k, v), removeItem: (k: string) => void map.delete(k) };
 }
 
-const drawn = (roomId: string, extra: Partial<DrawnRow> = {}): DrawnRow => ({ roomId, name: roomId, text: 'hi', ts: 1000, pinned: false, role: null, presence: null, encrypted: false, ...extra });
+const drawn = (roomId: string, extra: Partial<DrawnRow> = {}): DrawnRow => ({ roomId, name: roomId, text: 'hi', ts: 1000, pinned: false, role: null, presence: null, type: 'text', encrypted: false, ...extra });
 
 function fakeModel(groupIds: string[] = [], directIds: string[] = []) {
   const listeners = new Set<() => void>();
@@ -60,9 +60,10 @@ describe('list preview', () => {
     unread.put({ roomId: '!busy:hs', total: 2, highlight: 0 });
     const rows = [
       drawn('!pinned:hs', { pinned: true, text: 'pinned first, though quiet' }),
-      drawn('!busy:hs', { name: 'Busy', text: 'decrypted secret', encrypted: true, role: 'admin' }),
+      drawn('!busy:hs', { name: 'Busy', text: 'secret.pdf', type: 'file', encrypted: true, role: 'admin' }),
       drawn('!quiet:hs', { text: 'a\n  b', presence: 'away on holiday' }),
-      drawn('!direct:hs', { presence: 'online' }),
+      drawn('!direct:hs', { presence: 'online', text: 'Photo', type: 'image' }),
+      drawn('!odd:hs', { type: 'hologram' }),
       ...Array.from({ length: LIST_PREVIEW_ROWS }, (_, i) => drawn(`!more${i}:hs`)),
     ];
     const preview = buildListPreview(
@@ -73,12 +74,16 @@ describe('list preview', () => {
     );
     expect(preview.groups).toHaveLength(LIST_PREVIEW_ROWS);
     expect(preview.groups.slice(0, 3)).toEqual([
-      { roomId: '!pinned:hs', name: '!pinned:hs', text: 'pinned first, though quiet', ts: 1000, unread: 0, highlight: 0, pinned: true, muted: false, role: null, presence: null },
-      { roomId: '!busy:hs', name: 'Busy', text: '', ts: 1000, unread: 2, highlight: 0, pinned: false, muted: false, role: 'admin', presence: null },
+      { roomId: '!pinned:hs', name: '!pinned:hs', text: 'pinned first, though quiet', ts: 1000, unread: 0, highlight: 0, pinned: true, muted: false, role: null, presence: null, icon: null },
+      { roomId: '!busy:hs', name: 'Busy', text: '', ts: 1000, unread: 2, highlight: 0, pinned: false, muted: false, role: 'admin', presence: null, icon: null },
       // A presence the dot does not know is drawn as offline.
-      { roomId: '!quiet:hs', name: '!quiet:hs', text: 'a b', ts: 1000, unread: 4, highlight: 0, pinned: false, muted: true, role: null, presence: 'offline' },
+      { roomId: '!quiet:hs', name: '!quiet:hs', text: 'a b', ts: 1000, unread: 4, highlight: 0, pinned: false, muted: true, role: null, presence: 'offline', icon: null },
     ]);
-    expect(preview.groups[3].presence).toBe('online');
+    expect(preview.groups.slice(3, 5).map((r) => [r.presence, r.text, r.icon])).toEqual([
+      ['online', 'Photo', 'image'],
+      // A kind of message the line has no icon for.
+      [null, 'hi', null],
+    ]);
     expect([preview.chats, preview.archive]).toEqual([[], null]);
   });
 

@@ -14,6 +14,7 @@ import { unreadStore, type UnreadStore } from '../unread/unreadStore';
 import {
   LIST_PREVIEW_KEY,
   LIST_PREVIEW_ROWS,
+  isPreviewIcon,
   PREVIEW_TEXT_MAX,
   type KeyValueStorage,
   type ListPreview,
@@ -37,6 +38,8 @@ export interface DrawnRow {
   role: PreviewRole | null;
   /** A direct chat's partner's presence as the client has it (null for groups). */
   presence: string | null;
+  /** What the preview line was read from ("text", "image", …). */
+  type: string;
   /**
    * The preview line was read from an encrypted message: it is never kept,
    * the page's storage is not the place for what the crypto engine guards.
@@ -100,7 +103,7 @@ export function previewRow(room: Room): PreviewRow {
   return { ...NO_MARKS, roomId: room.roomId, name: room.name.slice(0, PREVIEW_TEXT_MAX), text, ts };
 }
 
-const NO_MARKS = { unread: 0, highlight: 0, pinned: false, muted: false, role: null, presence: null } as const;
+const NO_MARKS = { unread: 0, highlight: 0, pinned: false, muted: false, role: null, presence: null, icon: null } as const;
 
 /** Presence as the row's dot shows it: anything unknown is offline. */
 const presenceDot = (presence: string | null): PreviewPresence | null =>
@@ -116,6 +119,7 @@ function keptRow(row: DrawnRow): PreviewRow {
     pinned: row.pinned,
     role: row.role,
     presence: presenceDot(row.presence),
+    icon: !row.encrypted && isPreviewIcon(row.type) ? row.type : null,
   };
 }
 

@@ -9,6 +9,7 @@ import {
   LIST_PREVIEW_KEY,
   LIST_PREVIEW_ROWS,
   NAVIGATION_RECORD_KEY,
+  PREVIEW_ICON_TYPES,
   PREVIEW_TEXT_MAX,
   loadListPreview,
   parseListPreview,
@@ -23,7 +24,7 @@ function memoryStorage(items: Record<string, string> = {}): KeyValueStorage {
   return { getItem: (k) => map.get(k) ?? null, setItem: (k, v) => void map.set(k, v), removeItem: (k) => void map.delete(k) };
 }
 
-const NO_MARKS = { highlight: 0, pinned: false, muted: false, role: null, presence: null };
+const NO_MARKS = { highlight: 0, pinned: false, muted: false, role: null, presence: null, icon: null };
 const row = (id: string, extra: Record<string, unknown> = {}) => ({ roomId: id, name: `Room ${id}`, text: 'hi', ts: 1_700_000_000_000, unread: 0, ...NO_MARKS, ...extra });
 /** A row as pictures stored before the marks were kept. */
 const oldRow = (id: string) => ({ roomId: id, name: `Room ${id}`, text: 'hi', ts: 1_700_000_000_000, unread: 3 });
@@ -55,18 +56,18 @@ describe('reading the stored list picture', () => {
     ['a picture stored before the marks were kept', stored({ userId: '@me:hs', chats: [oldRow('!a:hs')] }), '@me:hs', { chats: [row('!a:hs', { unread: 3 })], groups: [] }],
     [
       'marks are read as stored',
-      stored({ userId: '@me:hs', groups: [row('!a:hs', { unread: 5, highlight: 2, pinned: true, muted: true, role: 'admin' }), row('!b:hs', { role: 'member', presence: 'unavailable' })] }),
+      stored({ userId: '@me:hs', groups: [row('!a:hs', { unread: 5, highlight: 2, pinned: true, muted: true, role: 'admin' }), row('!b:hs', { role: 'member', presence: 'unavailable', icon: 'voice' })] }),
       '@me:hs',
-      { chats: [], groups: [row('!a:hs', { unread: 5, highlight: 2, pinned: true, muted: true, role: 'admin' }), row('!b:hs', { role: 'member', presence: 'unavailable' })] },
+      { chats: [], groups: [row('!a:hs', { unread: 5, highlight: 2, pinned: true, muted: true, role: 'admin' }), row('!b:hs', { role: 'member', presence: 'unavailable', icon: 'voice' })] },
     ],
     [
       'marks of the wrong shape read as absent',
       stored({
         userId: '@me:hs',
         groups: [
-          row('!a:hs', { highlight: -2, pinned: 'yes', muted: 1, role: 'owner', presence: 'away' }),
+          row('!a:hs', { highlight: -2, pinned: 'yes', muted: 1, role: 'owner', presence: 'away', icon: 'text' }),
           row('!b:hs', { highlight: Infinity, pinned: {}, muted: [true], role: { admin: true }, presence: ['online'] }),
-          row('!c:hs', { highlight: '3', pinned: null, role: '__proto__', presence: 'toString' }),
+          row('!c:hs', { highlight: '3', pinned: null, role: '__proto__', presence: 'toString', icon: { image: true } }),
         ],
       }),
       '@me:hs',
@@ -202,6 +203,7 @@ describe('the start-up picture', () => {
         muted: fc.oneof(fc.boolean(), fc.anything()),
         role: fc.oneof(fc.constantFrom('admin', 'mod', 'member', 'owner', 'constructor', 'toString'), fc.anything()),
         presence: fc.oneof(fc.constantFrom('online', 'unavailable', 'offline', 'away', '__proto__'), fc.anything()),
+        icon: fc.oneof(fc.constantFrom(...PREVIEW_ICON_TYPES, 'text', 'constructor'), fc.anything()),
       },
       { requiredKeys: [] },
     );
@@ -245,6 +247,7 @@ describe('the start-up picture', () => {
           // The role picks a text key and a class name: only the known ones.
           expect([null, 'admin', 'mod', 'member']).toContain(r.role);
           expect([null, 'online', 'unavailable', 'offline']).toContain(r.presence);
+          expect(r.icon === null || PREVIEW_ICON_TYPES.includes(r.icon)).toBe(true);
           // The row's time label is drawn from it: it must be a time a date can hold.
           if (r.ts > 0) expect(() => formatTime(r.ts, t, Date.now(), 'en')).not.toThrow();
           else expect(r.ts).toBe(0);

@@ -36,7 +36,13 @@ export interface PreviewRow {
   role: PreviewRole | null;
   /** A direct chat's partner as last seen; null for groups. */
   presence: PreviewPresence | null;
+  /** What the last message was, when its line starts with an icon. */
+  icon: PreviewIcon | null;
 }
+
+/** The kinds of last message whose line starts with an icon. */
+export const PREVIEW_ICON_TYPES = ['image', 'video', 'audio', 'voice', 'file', 'location', 'sticker', 'poll', 'call'] as const;
+export type PreviewIcon = (typeof PREVIEW_ICON_TYPES)[number];
 
 export type PreviewPresence = 'online' | 'unavailable' | 'offline';
 const PRESENCES: readonly string[] = ['online', 'unavailable', 'offline'] satisfies readonly PreviewPresence[];
@@ -104,9 +110,11 @@ function readRow(value: unknown): PreviewRow | null {
     muted: r.muted === true,
     role: typeof r.role === 'string' && ROLES.includes(r.role) ? (r.role as PreviewRole) : null,
     presence: typeof r.presence === 'string' && PRESENCES.includes(r.presence) ? (r.presence as PreviewPresence) : null,
+    icon: isPreviewIcon(r.icon) ? r.icon : null,
   };
 }
 
+export const isPreviewIcon = (value: unknown): value is PreviewIcon => typeof value === 'string' && (PREVIEW_ICON_TYPES as readonly string[]).includes(value);
 const time = (value: unknown) => (typeof value === 'number' && value > 0 && value <= MAX_TIME ? value : 0);
 
 function readArchive(value: unknown): ArchiveEntryPicture | null {
