@@ -71,9 +71,13 @@ function drawnArchive(client: MatrixClient, roomIds: readonly string[], t: Trans
 function drawnList(client: MatrixClient, items: readonly ChatListItem[], showRole: boolean, t: Translate): DrawnList {
   const rows: DrawnRow[] = [];
   let archive: DrawnArchiveEntry | null = null;
+  let invites = 0;
   for (const item of items) {
     if (rows.length >= LIST_PREVIEW_ROWS) break;
-    if (item.kind === 'invite') continue;
+    if (item.kind === 'invite') {
+      invites++;
+      continue;
+    }
     try {
       if (item.kind === 'archive') {
         archive = drawnArchive(client, item.roomIds, t);
@@ -97,7 +101,7 @@ function drawnList(client: MatrixClient, items: readonly ChatListItem[], showRol
       // A row that cannot be described is left out of the picture.
     }
   }
-  return { rows, archive };
+  return { rows, archive, invites };
 }
 
 /** The chats list or the "My" group list, with its empty states and the rows' context menu. */

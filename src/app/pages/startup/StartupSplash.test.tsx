@@ -23,6 +23,7 @@ const picture = (userId: string) =>
     ],
     groupCount: 3,
     archive: { text: 'Bob: hi', ts: 0, unread: 4 },
+    invites: { chats: 0, groups: 1 },
   });
 
 beforeEach(() => {
@@ -57,7 +58,9 @@ describe('start-up splash', () => {
     expect(screen.getByRole('heading', { name: 'My Groups' })).toBeTruthy();
     expect(screen.getByText('3 groups')).toBeTruthy();
     expect(screen.getByTestId('startup-preview').querySelector<HTMLElement>('.vy-startup-preview__sidebar')?.style.getPropertyValue('--vy-startup-sidebar-width')).toBe('512px');
-    // The rows in the stored order, with the marks the live rows show.
+    // The invite's place kept above the rows; the rows in the stored order, with the marks the live rows show.
+    const list = screen.getByRole('list', { name: 'My Groups' });
+    expect(list.querySelectorAll('.vy-startup-preview__invite')).toHaveLength(1);
     const rows = screen.getAllByRole('listitem');
     expect(rows.map((row) => row.querySelector('.vy-room-row__name')?.textContent)).toEqual(['Pinned porch', 'Garden club']);
     expect(screen.getByRole('img', { name: 'Pinned' }).closest('li')).toBe(rows[0]);

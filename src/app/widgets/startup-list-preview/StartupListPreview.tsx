@@ -68,6 +68,9 @@ export function StartupListPreview({
           </div>
         </div>
         <ul className="vy-startup-preview__rows" aria-label={title}>
+          {Array.from({ length: frame.invites[section] }, (_, i) => (
+            <li key={`invite${i}`} className="vy-startup-preview__invite" aria-hidden="true" />
+          ))}
           {!groups && frame.archive && (
             <li className="vy-room-row vy-startup-preview__row" aria-disabled="true">
               <span className="vy-room-row__avatar vy-startup-preview__archive">

@@ -70,7 +70,7 @@ describe('list preview', () => {
       '@me:hs',
       // The activity order of the room lists is not what is kept.
       { directIds: [], groupIds: ['!quiet:hs', '!busy:hs', '!pinned:hs'] },
-      { getRoom: (id) => client.getRoom(id), drawn: (section) => (section === 'groups' ? { rows, archive: null } : null), unread, isMuted: (id) => id === '!quiet:hs' },
+      { getRoom: (id) => client.getRoom(id), drawn: (section) => (section === 'groups' ? { rows, archive: null, invites: 2 } : null), unread, isMuted: (id) => id === '!quiet:hs' },
     );
     expect(preview.groups).toHaveLength(LIST_PREVIEW_ROWS);
     expect(preview.groups.slice(0, 3)).toEqual([
@@ -84,7 +84,7 @@ describe('list preview', () => {
       // A kind of message the line has no icon for.
       [null, 'hi', null],
     ]);
-    expect([preview.chats, preview.archive]).toEqual([[], null]);
+    expect([preview.chats, preview.archive, preview.invites]).toEqual([[], null, { chats: 0, groups: 2 }]);
   });
 
   it.each<[string, boolean, string]>([
@@ -92,7 +92,7 @@ describe('list preview', () => {
     ["no line when it quotes an encrypted chat's message", true, ''],
   ])('keeps the archive entry above the chats: %s', (_, encrypted, text) => {
     const archive = { text: 'Bob:\n  see you soon', ts: 5, unread: 3, encrypted };
-    const preview = buildListPreview('@me:hs', { directIds: [], groupIds: [] }, { getRoom: () => null, drawn: (section) => (section === 'chats' ? { rows: [], archive } : null) });
+    const preview = buildListPreview('@me:hs', { directIds: [], groupIds: [] }, { getRoom: () => null, drawn: (section) => (section === 'chats' ? { rows: [], archive, invites: 0 } : null) });
     expect(preview.archive).toEqual({ text, ts: 5, unread: 3 });
   });
 
@@ -119,7 +119,7 @@ describe('list preview', () => {
     expect(saved()).toEqual(['Group 3', 'Hushed (muted)']);
 
     // A pin moves a row without the room lists changing.
-    offerDrawnRows('groups', () => ({ rows: [drawn('!h:hs', { name: 'Hushed', pinned: true }), drawn('!g:hs', { name: 'Group' })], archive: null }));
+    offerDrawnRows('groups', () => ({ rows: [drawn('!h:hs', { name: 'Hushed', pinned: true }), drawn('!g:hs', { name: 'Group' })], archive: null, invites: 0 }));
     vi.advanceTimersByTime(2000);
     expect(saved()).toEqual(['Hushed (muted)', 'Group 3']);
 

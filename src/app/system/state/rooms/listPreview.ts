@@ -56,10 +56,11 @@ export interface DrawnArchiveEntry {
   encrypted: boolean;
 }
 
-/** A list as drawn now: its room rows, first row first, and the archive entry above them. */
+/** A list as drawn now: its room rows, first row first, and the invites and archive entry above them. */
 export interface DrawnList {
   rows: readonly DrawnRow[];
   archive: DrawnArchiveEntry | null;
+  invites: number;
 }
 
 /** Reads how a list is drawn now. */
@@ -160,6 +161,7 @@ export function buildListPreview(userId: string, snapshot: Pick<RoomListSnapshot
     chats: rows('chats', snapshot.directIds),
     groups: rows('groups', snapshot.groupIds),
     archive: archive ? { text: archive.encrypted ? '' : oneLine(archive.text), ts: archive.ts, unread: archive.unread } : null,
+    invites: { chats: drawnChats?.invites ?? 0, groups: drawn?.('groups')?.invites ?? 0 },
     groupCount: snapshot.groupIds.length,
   };
 }

@@ -101,6 +101,16 @@ describe('reading the stored list picture', () => {
     expect(parseListPreview(stored({ userId: '@me:hs', chats: [row('!a:hs')], archive }), '@me:hs')?.archive).toEqual(expected);
   });
 
+  it.each<[string, unknown, unknown]>([
+    ['counts per list', { chats: 2, groups: 1 }, { chats: 2, groups: 1 }],
+    ['none kept (an older picture)', undefined, { chats: 0, groups: 0 }],
+    ['counts of the wrong shape', { chats: -1, groups: '3' }, { chats: 0, groups: 0 }],
+    ['more than a screen holds', { chats: 1e9, groups: Infinity }, { chats: LIST_PREVIEW_ROWS, groups: 0 }],
+    ['not a record', [4, 4], { chats: 0, groups: 0 }],
+  ])('the invites above the rows: %s', (_, invites, expected) => {
+    expect(parseListPreview(stored({ userId: '@me:hs', chats: [row('!a:hs')], invites }), '@me:hs')?.invites).toEqual(expected);
+  });
+
   it('keeps at most a screenful of rows and short texts', () => {
     const long = 'x'.repeat(PREVIEW_TEXT_MAX * 3);
     const rows = Array.from({ length: LIST_PREVIEW_ROWS + 10 }, (_, i) => row(`!r${i}:hs`, { name: long, text: long }));
@@ -154,7 +164,7 @@ describe("the picture's frame", () => {
       setItem: () => undefined,
       removeItem: () => undefined,
     };
-    expect(pictureFrame('@me:hs', refusing)).toEqual({ sidebarWidth: PANEL_WIDTH_DEFAULT, groupCount: null, archive: null });
+    expect(pictureFrame('@me:hs', refusing)).toEqual({ sidebarWidth: PANEL_WIDTH_DEFAULT, groupCount: null, archive: null, invites: { chats: 0, groups: 0 } });
   });
 });
 
@@ -215,6 +225,7 @@ describe('the start-up picture', () => {
           groups: fc.oneof(fc.array(hostileRow, { maxLength: 60 }), fc.anything()),
           groupCount: fc.oneof(fc.integer(), fc.double(), fc.anything()),
           archive: fc.oneof(hostileRow, fc.anything()),
+          invites: fc.oneof(fc.record({ chats: fc.anything(), groups: fc.oneof(fc.integer(), fc.double()) }, { requiredKeys: [] }), fc.anything()),
         },
         { requiredKeys: ['userId'] },
       )
@@ -225,7 +236,8 @@ describe('the start-up picture', () => {
       fc.property(raw, fc.oneof(fc.constantFrom('chats', 'groups', 'settings'), fc.string()), (text, section) => {
         const picture = startupPicture('@me:hs', section, memoryStorage({ [LIST_PREVIEW_KEY]: text, [NAVIGATION_RECORD_KEY]: text }));
         storedSection(memoryStorage({ [NAVIGATION_RECORD_KEY]: text }));
-        const { groupCount, archive } = pictureFrame('@me:hs', memoryStorage({ [LIST_PREVIEW_KEY]: text }));
+        const { groupCount, archive, invites } = pictureFrame('@me:hs', memoryStorage({ [LIST_PREVIEW_KEY]: text }));
+        for (const n of [invites.chats, invites.groups]) expect(Number.isInteger(n) && n >= 0 && n <= LIST_PREVIEW_ROWS).toBe(true);
         expect(groupCount === null || (Number.isSafeInteger(groupCount) && groupCount >= 0)).toBe(true);
         if (archive) {
           expect(typeof archive.text === 'string' && archive.text.length <= PREVIEW_TEXT_MAX).toBe(true);

@@ -64,6 +64,8 @@ export interface ListPreview {
   groups: PreviewRow[];
   /** Null without archived chats (and in pictures of older versions). */
   archive: ArchiveEntryPicture | null;
+  /** How many invites each list draws above its rows (their places are kept, not their contents). */
+  invites: Record<PreviewSection, number>;
   /** Every joined group (the group list's subtitle); null when not kept (pictures of older versions). */
   groupCount: number | null;
 }
@@ -83,6 +85,7 @@ export interface PictureFrame {
   sidebarWidth: number;
   groupCount: number | null;
   archive: ArchiveEntryPicture | null;
+  invites: Record<PreviewSection, number>;
 }
 
 export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -123,6 +126,12 @@ function readArchive(value: unknown): ArchiveEntryPicture | null {
   return { text: typeof r.text === 'string' ? plainText(r.text) : '', ts: time(r.ts), unread: count(r.unread) };
 }
 
+function readInvites(value: unknown): Record<PreviewSection, number> {
+  const r = value && typeof value === 'object' ? (value as Record<string, unknown>) : {};
+  // More than a screen holds would only push the rows out of sight.
+  return { chats: Math.min(count(r.chats), LIST_PREVIEW_ROWS), groups: Math.min(count(r.groups), LIST_PREVIEW_ROWS) };
+}
+
 function readRows(list: unknown): PreviewRow[] {
   if (!Array.isArray(list)) return [];
   const rows: PreviewRow[] = [];
@@ -152,6 +161,7 @@ export function parseListPreview(raw: string | null, userId: string): ListPrevie
       chats: readRows(record.chats),
       groups: readRows(record.groups),
       archive: readArchive(record.archive),
+      invites: readInvites(record.invites),
       groupCount: typeof groupCount === 'number' && Number.isSafeInteger(groupCount) && groupCount >= 0 ? groupCount : null,
     };
   } catch {
@@ -203,8 +213,8 @@ export function startupPicture(userId: string | null | undefined, section: strin
 
 /**
  * The frame the picture's rows sit in for `userId`: the list panel's stored
- * width (the messenger's own rule for it), the group count its heading shows
- * and the archive entry above the chats. Never throws; defaults where
+ * width (the messenger's own rule for it), the group count its heading shows,
+ * the invites and the archive entry above the rows. Never throws; defaults where
  * nothing usable is stored.
  */
 export function pictureFrame(userId: string | null | undefined, storage: KeyValueStorage | null = pageStorage()): PictureFrame {
@@ -215,5 +225,5 @@ export function pictureFrame(userId: string | null | undefined, storage: KeyValu
     // Storage refused: the default width.
   }
   const preview = userId ? loadListPreview(userId, storage) : null;
-  return { sidebarWidth: parseStoredPanelWidth(raw, LIST_PANEL.min, LIST_PANEL.max, LIST_PANEL.width), groupCount: preview?.groupCount ?? null, archive: preview?.archive ?? null };
+  return { sidebarWidth: parseStoredPanelWidth(raw, LIST_PANEL.min, LIST_PANEL.max, LIST_PANEL.width), groupCount: preview?.groupCount ?? null, archive: preview?.archive ?? null, invites: preview?.invites ?? { chats: 0, groups: 0 } };
 }
