@@ -3,23 +3,10 @@
 // the page makes; the new device still uploads its keys and reads and writes
 // an encrypted conversation from its first message.
 import type { Page } from '@playwright/test';
-import { api } from './fixtures/api';
+import { waitForDeviceKeys } from './fixtures/media';
 import { createDirectChat, openRoom } from './fixtures/rooms';
 import { signIn } from './fixtures/session';
-import type { TestUser } from './fixtures/stack';
 import { expect, test } from './fixtures/test';
-
-async function waitForDeviceKeys(hsUrl: string, asker: TestUser, userId: string, deviceId: string): Promise<void> {
-  await expect
-    .poll(
-      async () => {
-        const res = await api<{ device_keys?: Record<string, Record<string, unknown>> }>(hsUrl, asker, 'POST', '/keys/query', { device_keys: { [userId]: [] } });
-        return Boolean(res.device_keys?.[userId]?.[deviceId]);
-      },
-      { timeout: 30_000 },
-    )
-    .toBe(true);
-}
 
 const bubble = (page: Page, text: string) => page.getByTestId('message-bubble').filter({ hasText: text });
 

@@ -2,24 +2,10 @@
 // wrote, and the sender's delivery mark goes from sending to the tick to the
 // reader's avatar.
 import type { Page } from '@playwright/test';
-import { api } from './fixtures/api';
+import { waitForDeviceKeys } from './fixtures/media';
 import { createDirectChat, openRoom } from './fixtures/rooms';
 import { signIn } from './fixtures/session';
-import type { TestUser } from './fixtures/stack';
 import { expect, test } from './fixtures/test';
-
-/** Waits until the homeserver holds the device keys of `userId`'s `deviceId` (uploaded by its crypto engine). */
-async function waitForDeviceKeys(hsUrl: string, asker: TestUser, userId: string, deviceId: string): Promise<void> {
-  await expect
-    .poll(
-      async () => {
-        const res = await api<{ device_keys?: Record<string, Record<string, unknown>> }>(hsUrl, asker, 'POST', '/keys/query', { device_keys: { [userId]: [] } });
-        return Boolean(res.device_keys?.[userId]?.[deviceId]);
-      },
-      { timeout: 30_000 },
-    )
-    .toBe(true);
-}
 
 const bubble = (page: Page, text: string) => page.getByTestId('message-bubble').filter({ hasText: text });
 const row = (page: Page, text: string) => page.locator('.vy-msg').filter({ has: bubble(page, text) });
