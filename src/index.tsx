@@ -1,6 +1,5 @@
 // Start of the web client. The order of these steps matters: globals and
 // texts before anything renders, the reload guard before any lazy bundle.
-import { installPolyfills } from './polyfills';
 import { createRoot } from 'react-dom/client';
 import { publishUiGlobals } from './app/shared/platform/uiGlobals';
 import { UI_CONFIG_CLASSES, setErrorBoundaryReporter } from './app/shared/ui';
@@ -16,42 +15,40 @@ import { applyServiceWorkerPolicy } from './serviceWorkerPolicy';
 
 const log = createLogger('Boot');
 
-// 1. Node-style globals some libraries expect.
-installPolyfills();
-// 2. Texts: the English catalogue is compiled into the bundle, nothing to wait for.
-// 3. React for app bundles.
+// 1. Texts: the English catalogue is compiled into the bundle, nothing to wait for.
+// 2. React for app bundles.
 publishUiGlobals();
-// 4. Error reporting (off unless configured at build time).
+// 3. Error reporting (off unless configured at build time).
 initSentry();
 // A part of the screen that failed to draw is logged and reported; the rest keeps working.
 setErrorBoundaryReporter((error, { area }) => {
   log.error(`A part of the screen failed to draw (${area}):`, error);
   captureException(error);
 });
-// 5. One reload when a lazily loaded bundle fails to load.
+// 4. One reload when a lazily loaded bundle fails to load.
 installPreloadErrorGuard();
-// 6. The toolkit's classes on the body.
+// 5. The toolkit's classes on the body.
 document.body.classList.add(...UI_CONFIG_CLASSES);
-// 7. Service workers.
+// 6. Service workers.
 applyServiceWorkerPolicy().catch((err: unknown) => log.warn('Service worker policy failed', err));
 
 if (__VEYRA_TEST_HOOKS__) {
   void import('./testHooks').then((m) => m.installTestHooks());
 }
 
-// 8. The configuration and the stored session, read side by side before
+// 7. The configuration and the stored session, read side by side before
 // anything renders: the router waits for both before the first route.
 preloadClientConfig();
 const storedSession = loadFallbackSession();
 
-// 9. Mount. With a stored session the first frame should be the chat list it
+// 8. Mount. With a stored session the first frame should be the chat list it
 // left, not a splash that the list replaces a moment later: the first render
 // waits for the session's read, which is quick (the splash shows if it is not).
 const FIRST_RENDER_WAIT_MS = 150;
 const mount = () => createRoot(document.getElementById('root')!).render(<App />);
 void Promise.race([storedSession, new Promise((resolve) => setTimeout(resolve, FIRST_RENDER_WAIT_MS))]).then(mount, mount);
 
-// 10. With a stored session every route leads to the messenger: once the frame
+// 9. With a stored session every route leads to the messenger: once the frame
 // that shows the stored chat list is on screen (loading the messenger's code
 // and compiling the crypto engine would otherwise hold that frame back), load
 // both while the configuration and the router are still on their way.
