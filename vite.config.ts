@@ -70,6 +70,26 @@ function withoutRtcSessionManager(): Plugin {
 }
 
 /**
+ * Every event object of the Matrix library starts with an empty object of its
+ * own for push details, which many events keep for good (the library only
+ * ever replaces it, with the push actions it works out); they share one
+ * frozen empty object instead. A library
+ * whose event model changed fails the build here rather than losing this.
+ */
+function sharedEmptyPushDetails(): Plugin {
+  const from = '_defineProperty(this, "pushDetails", {});';
+  return {
+    name: 'veyra-shared-empty-push-details',
+    enforce: 'pre',
+    transform(code, id) {
+      if (!/[\\/]matrix-js-sdk[\\/]lib[\\/]models[\\/]event\.js$/.test(id)) return null;
+      if (code.split(from).length !== 2) this.error(`matrix-js-sdk's event model no longer starts push details as expected (${id})`);
+      return `const NO_PUSH_DETAILS = Object.freeze({});\n${code.replace(from, '_defineProperty(this, "pushDetails", NO_PUSH_DETAILS);')}`;
+    },
+  };
+}
+
+/**
  * The Matrix library's look-alike table ("unhomoglyph") as four packed
  * strings with the same folding function, instead of an object of some
  * 6,300 properties and a regular expression of as many alternatives that
@@ -94,7 +114,7 @@ function packedHomoglyphs(): Plugin {
 
 export default defineConfig({
   base: '/',
-  plugins: [withoutWidgetClient(), withoutRtcSessionManager(), packedHomoglyphs(), react(), veyraTextsPlugin({ catalogue: fileURLToPath(new URL('./locales/en.json', import.meta.url)) }), emitLocales()],
+  plugins: [withoutWidgetClient(), withoutRtcSessionManager(), sharedEmptyPushDetails(), packedHomoglyphs(), react(), veyraTextsPlugin({ catalogue: fileURLToPath(new URL('./locales/en.json', import.meta.url)) }), emitLocales()],
   define: {
     __VEYRA_ENDPOINTS__: JSON.stringify(endpoints),
     __VEYRA_WEB_VERSION__: JSON.stringify(pkg.version),

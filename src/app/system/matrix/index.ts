@@ -27,6 +27,7 @@ export {
 export { installLazyLoadSelfMembershipFix } from './repairs/selfMembershipFix';
 export { installMemberProfileFix } from './repairs/memberProfileFix';
 export { installRedactionRecovery, isEventTombstoned, type RedactionRecoveryOptions } from './repairs/redactionRecovery';
+export { shareStateEventsWithTimeline } from './library/sharedStateEvents';
 export { TOMBSTONES_STORAGE_KEY, TOMBSTONES_SAVED_LIMIT } from './repairs/tombstones';
 export { acceptInvite, declineInvite, inviterOf } from './rooms/invites';
 export {

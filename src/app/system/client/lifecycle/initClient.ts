@@ -4,7 +4,7 @@
 import { IndexedDBCryptoStore, IndexedDBStore, MatrixScheduler, MemoryStore, createClient, type MatrixClient } from 'matrix-js-sdk';
 import { VerificationMethod } from 'matrix-js-sdk/lib/types';
 import { deleteDatabase } from '../../../shared/utils/databases';
-import { installLazyLoadSelfMembershipFix, installMemberProfileFix, installRedactionRecovery } from '../../matrix';
+import { installLazyLoadSelfMembershipFix, installMemberProfileFix, installRedactionRecovery, shareStateEventsWithTimeline } from '../../matrix';
 import { hashId } from '../../observability/hashId';
 import { setCorrelationUser } from '../../observability/reporting';
 import { CRYPTO_ENGINE_DATABASES, CRYPTO_ENGINE_STORE_PREFIX, LEGACY_CRYPTO_STORE_NAME, cryptoCallbacks, ensureCryptoEngineReady } from '../../crypto';
@@ -247,6 +247,7 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
   installLazyLoadSelfMembershipFix(client);
   installMemberProfileFix(client);
   installRedactionRecovery(client);
+  shareStateEventsWithTimeline();
   // 7.
   setCorrelationUser(session.userId);
   recordStoresOwner(session, localStorage);
