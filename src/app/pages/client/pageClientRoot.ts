@@ -1,6 +1,6 @@
 // The page's one client root, wired to the real lifecycle operations.
 import { installAccountDataRouting, runFirstPreparedActions, watchServerEndedSession } from '../../system/client/lifecycle/clientEvents';
-import { initClient } from '../../system/client/lifecycle/initClient';
+import { initClient, releaseStartupRequests } from '../../system/client/lifecycle/initClient';
 import { isTeardownStarted } from '../../system/client/lifecycle/logout';
 import { startClient } from '../../system/client/lifecycle/startClient';
 import { afterFirstPaint } from '../../system/client/lifecycle/afterFirstPaint';
@@ -48,6 +48,7 @@ export function pageClientRoot(): ClientRootController {
     onFirstPrepared: (client) => {
       // Key-backup check, app platform and the like: nothing the first screen shows waits for them.
       afterFirstPaint(() => {
+        releaseStartupRequests(client);
         if (!isTeardownStarted()) runFirstPreparedActions(client);
       });
     },

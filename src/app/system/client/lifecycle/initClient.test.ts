@@ -12,6 +12,7 @@ import {
   SYNC_STORE_DATABASE,
   dropStoresOfAnotherOwner,
   initClient,
+  releaseStartupRequests,
   startCryptoEngine,
   storesOwner,
   type InitClientDeps,
@@ -131,22 +132,25 @@ describe('client creation', () => {
     expect(tokens.loadPersistedTokenPairFresh).not.toHaveBeenCalled();
   });
 
-  it('asks for the versions and push rules while the crypto engine starts; the sync start reuses those answers', async () => {
+  it('asks for the versions while the crypto engine starts and the push rules once the first sync lets them go; the sync start reuses those answers', async () => {
     const asked: string[] = [];
-    let bothAsked = () => {};
-    const both = new Promise<void>((resolve) => (bothAsked = resolve));
+    let versionsAsked = () => {};
+    const versions = new Promise<void>((resolve) => (versionsAsked = resolve));
     const fetchFn = (async (input: RequestInfo | URL) => {
       const path = new URL(String(input)).pathname;
       asked.push(path);
-      if (asked.some((p) => p.endsWith('/versions')) && asked.some((p) => p.includes('/pushrules'))) bothAsked();
+      if (path.endsWith('/versions')) versionsAsked();
       return path.endsWith('/versions') ? json(200, { versions: ['v1.11'], unstable_features: {} }) : json(200, { global: {} });
     }) as typeof fetch;
-    // The engine's start finishes only once both requests are out.
-    const client = await create(SESSION, { fetchFn, earlyRequests: true, startCrypto: () => both });
+    // The engine's start finishes only once the versions request is out.
+    const client = await create(SESSION, { fetchFn, earlyRequests: true, startCrypto: () => versions });
     await client.getVersions();
+    // The sync starts with the rules it has (its account data brings the server's).
     await client.getPushRules();
+    expect(asked.filter((p) => p.includes('/pushrules'))).toHaveLength(0);
+    releaseStartupRequests(client);
+    await vi.waitFor(() => expect(asked.filter((p) => p.includes('/pushrules'))).toHaveLength(1));
     expect(asked.filter((p) => p.endsWith('/versions'))).toHaveLength(1);
-    expect(asked.filter((p) => p.includes('/pushrules'))).toHaveLength(1);
   });
 
   it('fails, and stops what it started, when the crypto engine does not start', async () => {

@@ -17,6 +17,7 @@ import { loadAnsweredVersions, loadStoredVersions } from '../serverInfo/storedVe
 import type { ServerVersions } from '../serverInfo/serverInfo';
 import { adoptEarlySync, firstSyncQuery, sendFirstSyncEarly, sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
 import { takeFirstSyncOfLogin } from './loginSync';
+import { holdStartupRequests, type StartupHold } from './deferredRequests';
 import { SYNC_START_OPTIONS, wantedPresence } from './startClient';
 import { getSettings } from '../../state/settings/settings';
 import { buildFeatureSupportMap } from 'matrix-js-sdk/lib/feature';
@@ -171,6 +172,13 @@ export async function earlyFirstSyncQuery(session: Pick<Session, 'userId' | 'dev
   });
 }
 
+const startupHolds = new WeakMap<MatrixClient, StartupHold>();
+
+/** Lets the start-up requests no first screen needs go out (after the first sync has been processed and painted). */
+export function releaseStartupRequests(client: MatrixClient): void {
+  startupHolds.get(client)?.release();
+}
+
 const startLibraryCrypto = (client: MatrixClient) => client.initRustCrypto({ cryptoDatabasePrefix: CRYPTO_ENGINE_STORE_PREFIX });
 
 /** Creates and prepares the client for `session`; the client is published on `window.__veyraClient`. */
@@ -188,7 +196,9 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
   const store = memoryOnly ? new MemoryStore({ localStorage }) : new IndexedDBStore({ indexedDB: idb, localStorage, dbName: SYNC_STORE_NAME, workerFactory });
   const legacyCryptoStore = new IndexedDBCryptoStore(idb, LEGACY_CRYPTO_STORE_NAME);
 
-  // 2. The client, with every request through the rate-limit gate.
+  // 2. The client, with every request through the rate-limit gate; what no first screen needs waits for the first sync.
+  const homeserverFetch = createHomeserverFetch(session.baseUrl, deps.fetchFn ? { fetchFn: deps.fetchFn } : {});
+  const hold = deps.earlyRequests !== false ? holdStartupRequests(homeserverFetch, session.baseUrl) : null;
   const client = createClient({
     baseUrl: session.baseUrl,
     userId: session.userId,
@@ -198,7 +208,7 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
     store,
     cryptoStore: legacyCryptoStore,
     timelineSupport: true,
-    fetchFn: createHomeserverFetch(session.baseUrl, deps.fetchFn ? { fetchFn: deps.fetchFn } : {}),
+    fetchFn: hold?.fetchFn ?? homeserverFetch,
     cryptoCallbacks,
     verificationMethods: [VerificationMethod.Sas],
     useLivekitForGroupCalls: true,
@@ -206,6 +216,7 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
     scheduler: new MatrixScheduler(sendRetryAlgorithm),
   });
   client.setMaxListeners(MAX_CLIENT_LISTENERS);
+  if (hold) startupHolds.set(client, hold);
   if (session.refreshToken) {
     installTokenRefresh(client, createTokenRefreshFunction(session.baseUrl, { tokens: deps.tokens ?? sessionTokens, stopped: isTeardownStarted }));
   }
