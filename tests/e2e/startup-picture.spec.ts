@@ -33,19 +33,26 @@ async function holdMessengerCode(page: Page) {
 test('a reload draws the stored chat list before the messenger has loaded, for its own account only', async ({ page, hs, makeUser }) => {
   test.setTimeout(120_000);
   const user = await makeUser('picture');
-  await createRoom(hs.url, user, { name: 'Picture Garden' });
+  const garden = await createRoom(hs.url, user, { name: 'Picture Garden' });
   await storeSession(page, await loginViaApi(hs.url, user));
   await openMessenger(page);
   // The list the messenger opens on next time: the groups.
   await page.getByRole('navigation', { name: 'Sections' }).getByRole('button', { name: /^Groups/ }).click();
   await expect(page.locator('.vy-room-list .vy-room-row__name', { hasText: 'Picture Garden' })).toBeVisible({ timeout: 30_000 });
   await expect.poll(() => page.evaluate(() => localStorage.getItem('veyra_list_preview') ?? ''), { timeout: 15_000 }).toContain('Picture Garden');
+  // ...with this group open, which the picture marks as the list will.
+  await page.locator('.vy-room-list .vy-room-row', { hasText: 'Picture Garden' }).click();
+  await expect(page.getByTestId('timeline')).toBeVisible({ timeout: 30_000 });
+  await expect.poll(() => page.evaluate(() => localStorage.getItem('veyra-navigation') ?? ''), { timeout: 15_000 }).toContain(garden);
 
   let held = await holdMessengerCode(page);
   await page.reload();
   const picture = page.getByTestId('startup-splash');
   await expect(picture.getByRole('heading', { name: 'My Groups' })).toBeVisible();
   await expect(picture.getByText('Picture Garden')).toBeVisible();
+  const pictured = picture.locator('[aria-current="true"]');
+  await expect(pictured).toHaveText(/Picture Garden/);
+  const selectedColour = await pictured.evaluate((row) => getComputedStyle(row).backgroundColor);
   await expect(picture.getByRole('status')).toHaveText('Connecting…');
   await held.requested;
   await expect(page.getByTestId('client-route')).toHaveCount(0);
@@ -55,6 +62,10 @@ test('a reload draws the stored chat list before the messenger has loaded, for i
   await waitForMessenger(page);
   await expect(page.locator('.vy-room-list .vy-room-row__name', { hasText: 'Picture Garden' })).toBeVisible();
   await expect(page.getByTestId('startup-splash')).toHaveCount(0);
+  // The live list marks the same chat in the same colour.
+  const live = page.locator('.vy-room-list .vy-room-row[aria-current="true"]');
+  await expect(live).toHaveText(/Picture Garden/);
+  await expect.poll(() => live.evaluate((row) => getComputedStyle(row).backgroundColor)).toBe(selectedColour);
 
   // A picture left by another account is not drawn for this one.
   await page.evaluate(() => {

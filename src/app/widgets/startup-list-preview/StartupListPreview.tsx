@@ -85,7 +85,12 @@ export function StartupListPreview({
             </li>
           )}
           {rows.map((row) => (
-            <li key={row.roomId} className={cx('vy-room-row vy-startup-preview__row', row.unread > 0 && 'vy-room-row--unread')} aria-disabled="true">
+            <li
+              key={row.roomId}
+              className={cx('vy-room-row vy-startup-preview__row', row.unread > 0 && 'vy-room-row--unread', row.roomId === frame.selectedRoomId && 'vy-room-row--selected')}
+              aria-disabled="true"
+              aria-current={row.roomId === frame.selectedRoomId || undefined}
+            >
               <span className={cx('vy-room-row__avatar', row.presence && presenceClass(row.presence))}>
                 <Avatar name={row.name} size={40} decorative />
               </span>

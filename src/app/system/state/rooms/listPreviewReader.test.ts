@@ -15,6 +15,7 @@ import {
   parseListPreview,
   pictureFrame,
   startupPicture,
+  storedRoom,
   storedSection,
   type KeyValueStorage,
 } from './listPreviewReader';
@@ -164,7 +165,7 @@ describe("the picture's frame", () => {
       setItem: () => undefined,
       removeItem: () => undefined,
     };
-    expect(pictureFrame('@me:hs', refusing)).toEqual({ sidebarWidth: PANEL_WIDTH_DEFAULT, groupCount: null, archive: null, invites: { chats: 0, groups: 0 } });
+    expect(pictureFrame('@me:hs', refusing)).toEqual({ sidebarWidth: PANEL_WIDTH_DEFAULT, groupCount: null, archive: null, invites: { chats: 0, groups: 0 }, selectedRoomId: null });
   });
 });
 
@@ -183,6 +184,22 @@ describe('the section the messenger opens on', () => {
     ['a bare value', '42', 'chats'],
   ])('%s', (_, raw, section) => {
     expect(storedSection(memoryStorage(raw === null ? {} : { [NAVIGATION_RECORD_KEY]: raw }))).toBe(section);
+  });
+});
+
+describe('the chat the messenger reopens', () => {
+  const record = (selectedRoomId: unknown) => JSON.stringify({ state: { activeSection: 'chats', selectedRoomId }, version: 0 });
+  it.each<[string, string | null, string | null]>([
+    ['a chat', record('!a:hs'), '!a:hs'],
+    ['none', record(null), null],
+    ['an empty id', record(''), null],
+    ['not a string', record({ id: '!a:hs' }), null],
+    ['no record', null, null],
+    ['a damaged record', '{"state":', null],
+  ])('%s', (_, raw, roomId) => {
+    const storage = memoryStorage(raw === null ? {} : { [NAVIGATION_RECORD_KEY]: raw });
+    expect(storedRoom(storage)).toBe(roomId);
+    expect(pictureFrame('@me:hs', storage).selectedRoomId).toBe(roomId);
   });
 });
 
@@ -236,6 +253,8 @@ describe('the start-up picture', () => {
       fc.property(raw, fc.oneof(fc.constantFrom('chats', 'groups', 'settings'), fc.string()), (text, section) => {
         const picture = startupPicture('@me:hs', section, memoryStorage({ [LIST_PREVIEW_KEY]: text, [NAVIGATION_RECORD_KEY]: text }));
         storedSection(memoryStorage({ [NAVIGATION_RECORD_KEY]: text }));
+        const reopened = storedRoom(memoryStorage({ [NAVIGATION_RECORD_KEY]: text }));
+        expect(reopened === null || (typeof reopened === 'string' && reopened !== '')).toBe(true);
         const { groupCount, archive, invites } = pictureFrame('@me:hs', memoryStorage({ [LIST_PREVIEW_KEY]: text }));
         for (const n of [invites.chats, invites.groups]) expect(Number.isInteger(n) && n >= 0 && n <= LIST_PREVIEW_ROWS).toBe(true);
         expect(groupCount === null || (Number.isSafeInteger(groupCount) && groupCount >= 0)).toBe(true);

@@ -86,6 +86,8 @@ export interface PictureFrame {
   groupCount: number | null;
   archive: ArchiveEntryPicture | null;
   invites: Record<PreviewSection, number>;
+  /** The chat the messenger will reopen (its row is drawn selected). */
+  selectedRoomId: string | null;
 }
 
 export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
@@ -184,20 +186,32 @@ export function previewRows(preview: ListPreview | null, section: string): Previ
   return rows.length ? rows : null;
 }
 
+/** The messenger's navigation record as stored, or null when it is missing or damaged. */
+function navigationRecord(storage: KeyValueStorage | null): { activeSection?: unknown; selectedRoomId?: unknown } | null {
+  try {
+    const raw = storage?.getItem(NAVIGATION_RECORD_KEY);
+    const record = raw ? (JSON.parse(raw) as { state?: unknown } | null) : null;
+    const state = record && typeof record === 'object' ? record.state : null;
+    return state && typeof state === 'object' ? (state as { activeSection?: unknown; selectedRoomId?: unknown }) : null;
+  } catch {
+    return null;
+  }
+}
+
 /**
  * The section the messenger will open on, read from its navigation record
  * without loading the messenger: its default when there is no record or the
  * record is damaged.
  */
 export function storedSection(storage: KeyValueStorage | null = pageStorage()): string {
-  try {
-    const raw = storage?.getItem(NAVIGATION_RECORD_KEY);
-    const record = raw ? (JSON.parse(raw) as { state?: { activeSection?: unknown } } | null) : null;
-    const section = record && typeof record === 'object' ? record.state?.activeSection : undefined;
-    return isControlSection(section) ? section : NAVIGATION_DEFAULTS.activeSection;
-  } catch {
-    return NAVIGATION_DEFAULTS.activeSection;
-  }
+  const section = navigationRecord(storage)?.activeSection;
+  return isControlSection(section) ? section : NAVIGATION_DEFAULTS.activeSection;
+}
+
+/** The chat the messenger will reopen, read from the same record (null when none or damaged). */
+export function storedRoom(storage: KeyValueStorage | null = pageStorage()): string | null {
+  const roomId = navigationRecord(storage)?.selectedRoomId;
+  return typeof roomId === 'string' && roomId !== '' ? roomId : null;
 }
 
 /**
@@ -225,5 +239,11 @@ export function pictureFrame(userId: string | null | undefined, storage: KeyValu
     // Storage refused: the default width.
   }
   const preview = userId ? loadListPreview(userId, storage) : null;
-  return { sidebarWidth: parseStoredPanelWidth(raw, LIST_PANEL.min, LIST_PANEL.max, LIST_PANEL.width), groupCount: preview?.groupCount ?? null, archive: preview?.archive ?? null, invites: preview?.invites ?? { chats: 0, groups: 0 } };
+  return {
+    sidebarWidth: parseStoredPanelWidth(raw, LIST_PANEL.min, LIST_PANEL.max, LIST_PANEL.width),
+    groupCount: preview?.groupCount ?? null,
+    archive: preview?.archive ?? null,
+    invites: preview?.invites ?? { chats: 0, groups: 0 },
+    selectedRoomId: storedRoom(storage),
+  };
 }
