@@ -7,7 +7,7 @@ import { RESET_PASSWORD_PATH } from '../../shared/routes/paths';
 import { Button, TextField } from '../../shared/ui';
 import { PasswordField } from './AuthParts';
 import { useAuthServer } from './AuthServerContext';
-import { initialDeviceDisplayName, reportedPlatform } from './identity';
+import { classifyLoginIdentifier, initialDeviceDisplayName, reportedPlatform } from './identity';
 import { LoginError, SessionStoreError, classifyLoginFailure, passwordLogin, type LoginErrorKind } from './login';
 import { passwordLoginErrorText, rateLimitedUntil, remainingSeconds } from './rules';
 import { useCompleteLogin } from './useCompleteLogin';
@@ -53,6 +53,10 @@ export function PasswordLoginForm({ initialUser }: { initialUser?: string }) {
     if (waiting || phase !== 'idle' || !trimmedUser || !password) return;
     setPhase('signingIn');
     setError(null);
+    // A login with a full user id may go to another server: only this one's first sync is prepared.
+    if (classifyLoginIdentifier(trimmedUser).kind !== 'matrixId') {
+      void import('../../system/client/lifecycle/loginSync').then((m) => m.warmFirstSyncPreflight(baseUrl)).catch(() => undefined);
+    }
     let result;
     try {
       result = await passwordLogin({

@@ -6,7 +6,8 @@ import { ClientEvent, SetPresence, SyncState, createClient, type MatrixClient } 
 import { buildFeatureSupportMap } from 'matrix-js-sdk/lib/feature';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { adoptEarlySync, firstSyncQuery, sameSyncQuery, sendFirstSyncEarly, sendStartupRequestsEarly, syncWithoutWaitingForFilterUpload } from './startupRequests';
-import { sendFirstSyncAtLogin, takeFirstSyncOfLogin } from './loginSync';
+import { PREFLIGHT_PLACEHOLDER_AUTHORIZATION, sendFirstSyncAtLogin, takeFirstSyncOfLogin, warmFirstSyncPreflight } from './loginSync';
+import { SLIDING_SYNC_SETTING_KEY } from './slidingSyncSetting';
 import { forgetAnsweredVersions, noteAnsweredVersions } from '../serverInfo/answeredVersions';
 import { SYNC_START_OPTIONS, startClient } from './startClient';
 
@@ -161,6 +162,68 @@ describe('the first sync sent at the login answer', () => {
     expect(await takeFirstSyncOfLogin(SESSION)).toBeNull();
     await sendFirstSyncAtLogin(SESSION, Promise.resolve(), { fetchFn: server.fetchFn as typeof fetch, storage: localStorage });
     expect(server.syncs).toHaveLength(0);
+  });
+});
+
+describe("the first sync's CORS check made while the login is on its way", () => {
+  let logins = 0;
+  let SESSION = { accessToken: 'token', userId: USER, deviceId: 'NEW', baseUrl: BASE };
+  beforeEach(() => void (SESSION = { ...SESSION, accessToken: `warm-token-${++logins}` }));
+
+  /** What the warm-up sent: its address and headers. */
+  function warmUp(answer: () => Promise<unknown>) {
+    const sent: Array<{ url: string; authorization: string | undefined }> = [];
+    const fetchFn = (url: string, init: RequestInit) => {
+      sent.push({ url, authorization: (init.headers as Record<string, string> | undefined)?.Authorization });
+      return answer();
+    };
+    return { sent, fetchFn };
+  }
+
+  it.each([
+    { name: 'the server refuses the placeholder', answer: () => Promise.resolve(json(401, { errcode: 'M_UNKNOWN_TOKEN', error: 'Unknown token' })) },
+    { name: 'the request fails', answer: () => Promise.reject(new TypeError('Failed to fetch')) },
+  ])('asks for the very address of the first sync without a token ($name), and the real one follows unchanged', async ({ answer }) => {
+    noteAnsweredVersions(BASE, { versions: ['v1.11'], unstable_features: {} });
+    const warm = warmUp(answer);
+    await warmFirstSyncPreflight(`${BASE}/`, { fetchFn: warm.fetchFn, storage: localStorage });
+    expect(warm.sent).toEqual([{ url: expect.stringContaining(`${BASE}/_matrix/client/v3/sync?`), authorization: PREFLIGHT_PLACEHOLDER_AUTHORIZATION }]);
+    expect(warm.sent[0].url).not.toContain(SESSION.accessToken);
+
+    const server = homeserver(['v1.11'], [okSync]);
+    const seenAuth: string[] = [];
+    const fetchFn = (input: RequestInfo | URL, init?: RequestInit) => {
+      seenAuth.push((init?.headers as Record<string, string>).Authorization);
+      return server.fetchFn(input, init);
+    };
+    await sendFirstSyncAtLogin(SESSION, Promise.resolve(), { fetchFn: fetchFn as typeof fetch, storage: localStorage });
+    expect(server.syncs.map((s) => s.url.href)).toEqual([warm.sent[0].url]);
+    expect(seenAuth).toEqual([`Bearer ${SESSION.accessToken}`]);
+    const early = await takeFirstSyncOfLogin(SESSION);
+    await expect(early!.answer).resolves.toMatchObject({ next_batch: 's1' });
+  });
+
+  it.each([
+    { name: 'the versions are unknown', versions: false, sliding: false },
+    { name: 'sliding sync is switched on', versions: true, sliding: true },
+  ])('sends nothing when the login sends no first sync: $name', async ({ versions, sliding }) => {
+    if (versions) noteAnsweredVersions(BASE, { versions: ['v1.11'], unstable_features: {} });
+    if (sliding) localStorage.setItem(SLIDING_SYNC_SETTING_KEY, JSON.stringify({ enabled: true, refusedBy: null }));
+    const warm = warmUp(() => Promise.resolve(json(401, {})));
+    await warmFirstSyncPreflight(BASE, { fetchFn: warm.fetchFn, storage: localStorage });
+    expect(warm.sent).toHaveLength(0);
+  });
+
+  it('a login whose session names another server: its first sync keeps an address of its own', async () => {
+    noteAnsweredVersions(BASE, { versions: ['v1.11'], unstable_features: {} });
+    noteAnsweredVersions('https://elsewhere.example', { versions: ['v1.11'], unstable_features: {} });
+    const warm = warmUp(() => Promise.resolve(json(401, {})));
+    await warmFirstSyncPreflight(BASE, { fetchFn: warm.fetchFn, storage: localStorage });
+    const server = homeserver(['v1.11'], [hanging]);
+    await sendFirstSyncAtLogin({ ...SESSION, baseUrl: 'https://elsewhere.example' }, Promise.resolve(), { fetchFn: server.fetchFn as typeof fetch, storage: localStorage });
+    expect(server.syncs).toHaveLength(1);
+    expect(server.syncs[0].url.origin).toBe('https://elsewhere.example');
+    (await takeFirstSyncOfLogin(SESSION))?.abort.abort();
   });
 });
 

@@ -12,6 +12,21 @@ import { SYNC_REQUEST_BUFFER_MS, type EarlySync } from './startupRequests';
 type LoginSession = Pick<Session, 'accessToken' | 'userId' | 'deviceId' | 'baseUrl'>;
 
 let sentAtLogin: { accessToken: string; sync: EarlySync } | null = null;
+/** The homeserver and cache buster of the first sync whose CORS check was made ahead of the login's answer. */
+let warmed: { baseUrl: string; cacheBuster: number } | null = null;
+
+/**
+ * What the warm-up sends in place of a token: never a real one. The server
+ * refuses it, and the answer is dropped unread.
+ */
+export const PREFLIGHT_PLACEHOLDER_AUTHORIZATION = 'Bearer preflight-only';
+
+/** The address of the first sync on `baseUrl` asking `query`. */
+export function firstSyncUrl(baseUrl: string, query: Record<string, unknown>): string {
+  const url = new URL(`${stripTrailingSlashes(baseUrl)}/_matrix/client/v3/sync`);
+  for (const [key, value] of Object.entries(query)) url.searchParams.set(key, String(value));
+  return url.href;
+}
 let preparing: Promise<void> | null = null;
 /** The session whose start has already looked: a request sent after that would never be used. */
 let startedWithout: string | null = null;
@@ -21,12 +36,14 @@ async function send(session: LoginSession, stored: Promise<unknown>, fetchFn: Fe
   const query = await earlyFirstSyncQuery(session, storage);
   if (!query || startedWithout === session.accessToken) return;
   const abort = new AbortController();
-  const sent = { ...query, _cacheBuster: Date.now() };
-  const url = new URL(`${stripTrailingSlashes(session.baseUrl)}/_matrix/client/v3/sync`);
-  for (const [key, value] of Object.entries(sent)) url.searchParams.set(key, String(value));
+  // The address whose CORS check the browser made while the login was on its way, when it is this one.
+  const cacheBuster = warmed && warmed.baseUrl === stripTrailingSlashes(session.baseUrl) ? warmed.cacheBuster : Date.now();
+  warmed = null;
+  const sent = { ...query, _cacheBuster: cacheBuster };
+  const url = firstSyncUrl(session.baseUrl, sent);
   // The same patience as the library's own first sync.
   const timer = setTimeout(() => abort.abort(), SYNC_REQUEST_BUFFER_MS);
-  const answer = fetchFn(url.href, { headers: { Authorization: `Bearer ${session.accessToken}` }, signal: abort.signal })
+  const answer = fetchFn(url, { headers: { Authorization: `Bearer ${session.accessToken}` }, signal: abort.signal })
     .then(async (response) => {
       // Any failure leaves the library to ask again itself, with its own handling of the error.
       if (!response.ok) throw new Error(`The first sync answered HTTP ${response.status}`);
@@ -77,4 +94,32 @@ export async function takeFirstSyncOfLogin(session: Pick<Session, 'accessToken'>
     return null;
   }
   return found.sync;
+}
+
+/**
+ * While a login to `baseUrl` is on its way: asks for the address its first
+ * sync will have, with a placeholder in place of the token, so that the
+ * browser makes (and keeps for a few seconds) the CORS check of that
+ * address now; the real first sync then goes out without waiting for one.
+ * The answer (the server's refusal) is dropped unread and reaches nothing of
+ * the client. Only when the login would send that first sync (classic sync,
+ * the server's versions known). Never fails.
+ */
+export async function warmFirstSyncPreflight(
+  baseUrl: string,
+  { fetchFn = (input: string, init: RequestInit) => globalThis.fetch(input, init), storage = pageStorage() }: { fetchFn?: (input: string, init: RequestInit) => Promise<unknown>; storage?: Storage | null } = {},
+): Promise<void> {
+  try {
+    // A homeserver on the page's own origin needs no CORS check.
+    if (typeof location !== 'undefined' && new URL(baseUrl).origin === location.origin) return;
+    const { earlyFirstSyncQuery } = await import('./initClient');
+    // A login makes a new device: its stores were never written, whichever account it is.
+    const query = await earlyFirstSyncQuery({ userId: '', deviceId: '', baseUrl }, storage);
+    if (!query) return;
+    const cacheBuster = Date.now();
+    warmed = { baseUrl: stripTrailingSlashes(baseUrl), cacheBuster };
+    await fetchFn(firstSyncUrl(baseUrl, { ...query, _cacheBuster: cacheBuster }), { headers: { Authorization: PREFLIGHT_PLACEHOLDER_AUTHORIZATION } });
+  } catch {
+    // Only an optimisation: the real first sync makes its own check.
+  }
 }
