@@ -16,8 +16,9 @@
 // FIGURES_SLIDING=1 runs the client with sliding sync switched on;
 // FIGURES_TRACE=1 also prints the requests and long tasks of the last cold,
 // slow and warm start (in ms after "Sign In", or after the reload), to see
-// which waits for which, and keeps the last warm start's CPU profile in
-// .cache/bench/warm-start.cpuprofile.
+// which waits for which, and keeps the CPU profiles of the last warm start and
+// of the last slow login in .cache/bench/warm-start.cpuprofile and
+// slow-login.cpuprofile.
 // FIGURES_HS_DIR and FIGURES_DIST_DIR put the seeded homeserver and the build
 // elsewhere (for runs side by side).
 // FIGURES_SNAPSHOT=1 keeps the heap snapshots with the list settled and with
@@ -220,9 +221,10 @@ const longTasks = () => {
  * page's requests (start → first byte → end; the homeserver's by path), its
  * long tasks, and when the first room name appeared.
  */
-async function startTrace(page) {
-  const { zero, firstRoomAt, listUsableAt, entries, tasks } = await page.evaluate(() => ({
+async function startTrace(page, since = null) {
+  const { zero, origin, firstRoomAt, listUsableAt, entries, tasks } = await page.evaluate(() => ({
     zero: window.__signInAt ?? 0,
+    origin: performance.timeOrigin,
     firstRoomAt: window.__firstRoomAt,
     listUsableAt: window.__listUsableAt,
     entries: performance.getEntriesByType('resource').map((e) => ({ name: e.name, start: e.startTime, first: e.responseStart, end: e.responseEnd })),
@@ -236,6 +238,14 @@ async function startTrace(page) {
   return [
     ...entries.filter((e) => e.start >= zero).map((e) => line(e.start, `${label(e.name)} (first byte +${Math.round(e.first - e.start)}, end +${Math.round(e.end - e.start)} ms)`)),
     ...tasks.filter((t) => t.start >= zero).map((t) => line(t.start, `long task ${Math.round(t.duration)} ms`)),
+    // What reached the homeserver (through the proxy, before its added latency): the CORS checks, which the
+    // page's resource timing folds into the request, and the syncs (a refused one is the warm-up of the first's check).
+    ...(since === null
+      ? []
+      : proxy.records
+          .slice(since)
+          .filter((r) => r.at - origin >= zero && (r.method === 'OPTIONS' || r.path.startsWith('/_matrix/client/v3/sync')))
+          .map((r) => line(r.at - origin, `proxy: ${r.method} ${r.path.split('?')[0]} → ${r.status || 'pending'}`))),
     line(firstRoomAt, 'first room name'),
     ...(listUsableAt !== undefined ? [line(listUsableAt, "the messenger's own list")] : []),
   ]
@@ -286,8 +296,9 @@ try {
     await page.goto('/login');
     await page.getByRole('button', { name: 'Sign In' }).waitFor();
     counting = true;
+    const coldSince = proxy.records.length;
     cold.push(await signInThroughScreen(page, user));
-    if (TRACE) traces.cold = await startTrace(page);
+    if (TRACE) traces.cold = await startTrace(page, coldSince);
     await settled(page);
     counting = false;
     if (run === 0) afterLogin = bytes;
@@ -376,8 +387,21 @@ try {
   proxy.setFault({ mode: 'latency', ms: 300 });
   for (let run = 0; run < (HEAP_ONLY ? 0 : 3); run++) {
     const { context, page } = await newPage(browser, web.url);
+    // The last slow login's CPU profile, for a look at what runs between the sync's answer and the first room name.
+    const profiler = TRACE && run === 2 ? await context.newCDPSession(page) : null;
+    if (profiler) {
+      await profiler.send('Profiler.enable');
+      await profiler.send('Profiler.setSamplingInterval', { interval: 200 });
+      await profiler.send('Profiler.start');
+    }
+    const slowSince = proxy.records.length;
     slow.push(await signInThroughScreen(page, user));
-    if (TRACE) traces.slow = await startTrace(page);
+    if (TRACE) traces.slow = await startTrace(page, slowSince);
+    if (profiler) {
+      const { profile } = await profiler.send('Profiler.stop');
+      writeFileSync(join(root, '.cache/bench/slow-login.cpuprofile'), JSON.stringify(profile));
+      await profiler.detach();
+    }
     await context.close();
   }
   proxy.clearFault();
