@@ -61,6 +61,17 @@ describe('requests that wait for the first sync', () => {
     expect(sent).toEqual([]);
   });
 
+  it('a request still waiting when the session ends is dropped: its token is gone', async () => {
+    const { sent, fetchFn } = recorder();
+    let ended = false;
+    const hold = holdStartupRequests(fetchFn, BASE, { setTimer: () => undefined, stopped: () => ended });
+    const request = hold.fetchFn(`${BASE}/_matrix/client/v3/voip/turnServer`);
+    ended = true;
+    hold.release();
+    await expect(request).rejects.toMatchObject({ name: 'AbortError' });
+    expect(sent).toEqual([]);
+  });
+
   it('a start that never gets to its first sync sends them after the limit', async () => {
     const { sent, fetchFn } = recorder();
     let limit: (() => void) | null = null;

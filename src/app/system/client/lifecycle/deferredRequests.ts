@@ -56,12 +56,18 @@ function requestUrl(input: RequestInfo | URL): string {
 /**
  * Wraps `fetchFn` so that the deferred start-up requests to `baseUrl` wait
  * until `release` (or `limitMs`, whichever comes first); a request aborted
- * while it waits fails as an aborted fetch does, without being sent.
+ * while it waits fails as an aborted fetch does, without being sent, and so
+ * does one still waiting when the session is being ended (`stopped`): its
+ * token is gone, and the server's refusal would read as the end of a session.
  */
 export function holdStartupRequests(
   fetchFn: FetchFn,
   baseUrl: string,
-  { limitMs = DEFERRED_REQUEST_LIMIT_MS, setTimer = (run: () => void, ms: number) => setTimeout(run, ms) }: { limitMs?: number; setTimer?: (run: () => void, ms: number) => unknown } = {},
+  {
+    limitMs = DEFERRED_REQUEST_LIMIT_MS,
+    setTimer = (run: () => void, ms: number) => setTimeout(run, ms),
+    stopped = () => false,
+  }: { limitMs?: number; setTimer?: (run: () => void, ms: number) => unknown; stopped?: () => boolean } = {},
 ): StartupHold {
   let open = false;
   let letGo: () => void = () => undefined;
@@ -81,7 +87,8 @@ export function holdStartupRequests(
         signal?.addEventListener('abort', aborted, { once: true });
         void gate.then(() => {
           signal?.removeEventListener('abort', aborted);
-          resolve();
+          if (stopped()) reject(new DOMException('The session ended before the request was sent', 'AbortError'));
+          else resolve();
         });
       });
     }

@@ -198,7 +198,7 @@ export async function initClient(session: Session, deps: InitClientDeps = {}): P
 
   // 2. The client, with every request through the rate-limit gate; what no first screen needs waits for the first sync.
   const homeserverFetch = createHomeserverFetch(session.baseUrl, deps.fetchFn ? { fetchFn: deps.fetchFn } : {});
-  const hold = deps.earlyRequests !== false ? holdStartupRequests(homeserverFetch, session.baseUrl) : null;
+  const hold = deps.earlyRequests !== false ? holdStartupRequests(homeserverFetch, session.baseUrl, { stopped: isTeardownStarted }) : null;
   const client = createClient({
     baseUrl: session.baseUrl,
     userId: session.userId,
