@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, type FormEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type FormEvent } from 'react';
 import { Link } from 'react-router';
 import { useClientConfig } from '../../shared/config/ClientConfigContext';
 import { useTranslation } from '../../shared/i18n';
@@ -9,6 +9,7 @@ import { PasswordField } from './AuthParts';
 import { useAuthServer } from './AuthServerContext';
 import { classifyLoginIdentifier, initialDeviceDisplayName, reportedPlatform } from './identity';
 import { LoginError, SessionStoreError, classifyLoginFailure, passwordLogin, type LoginErrorKind } from './login';
+import { checkLoginEarly, loginCheckDue } from './loginCheck';
 import { passwordLoginErrorText, rateLimitedUntil, remainingSeconds } from './rules';
 import { useCompleteLogin } from './useCompleteLogin';
 
@@ -47,6 +48,16 @@ export function PasswordLoginForm({ initialUser }: { initialUser?: string }) {
 
   const trimmedUser = user.trim();
   const blocked = phase !== 'idle' || waiting || !trimmedUser || !password;
+  const lastLoginCheck = useRef<number | null>(null);
+  const onPassword = (value: string) => {
+    setPassword(value);
+    // The login about to be sent is checked by the browser while the password is typed (a full user id may log in elsewhere).
+    const now = Date.now();
+    if (value && trimmedUser && classifyLoginIdentifier(trimmedUser).kind !== 'matrixId' && loginCheckDue(lastLoginCheck.current, now)) {
+      lastLoginCheck.current = now;
+      checkLoginEarly(baseUrl);
+    }
+  };
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -114,7 +125,7 @@ export function PasswordLoginForm({ initialUser }: { initialUser?: string }) {
       <PasswordField
         label={t('auth.password')}
         value={password}
-        onChange={(e) => setPassword(e.target.value)}
+        onChange={(e) => onPassword(e.target.value)}
         autoComplete="current-password"
         name="password"
         hint={

@@ -148,7 +148,14 @@ describe('login screen', () => {
     expect(setFallbackSession).toHaveBeenCalledWith('syt_1', 'DEV', '@alice:example.org', base, 'r1');
     expect(sessionStorage.getItem(AFTER_LOGIN_REDIRECT_KEY)).toBeNull();
     expect(router.state.location.pathname).toBe('/im/room');
-    expect(bodyOf(2)).toMatchObject({ initial_device_display_name: 'Veyra Web Client', refresh_token: true });
+    const login = `${base}/_matrix/client/v3/login`;
+    expect(bodyOf(requested().indexOf(`POST ${login}`))).toMatchObject({ initial_device_display_name: 'Veyra Web Client', refresh_token: true });
+    // The browser's check of that POST was made while the password was typed, by a GET with the same header.
+    const early = fetchMock.mock.calls.findIndex(
+      ([input, init]) => String(input) === login && init?.method === 'GET' && (init.headers as Record<string, string> | undefined)?.['Content-Type'] === 'application/json',
+    );
+    expect(early).toBeGreaterThanOrEqual(0);
+    expect(early).toBeLessThan(requested().indexOf(`POST ${login}`));
   });
 
   it('refuses an expiring session without a refresh token and stores nothing', async () => {

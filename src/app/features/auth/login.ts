@@ -78,11 +78,14 @@ export function readLoginResponse(body: unknown, baseUrl: string): LoginResult {
   return { accessToken, deviceId, userId, baseUrl, ...(hasRefresh ? { refreshToken } : {}) };
 }
 
+/** The address logins at `baseUrl` are sent to. */
+export const loginEndpoint = (baseUrl: string): string => `${baseUrl}/_matrix/client/v3/login`;
+
 /** One login request at `baseUrl`. */
 export async function requestLogin(baseUrl: string, body: LoginBody): Promise<LoginResult> {
   let data: unknown;
   try {
-    ({ data } = await requestJson(`${baseUrl}/_matrix/client/v3/login`, { method: 'POST', json: body }));
+    ({ data } = await requestJson(loginEndpoint(baseUrl), { method: 'POST', json: body }));
   } catch (err) {
     throw classifyLoginFailure(err);
   }
