@@ -48,12 +48,14 @@ export function PasswordLoginForm({ initialUser }: { initialUser?: string }) {
 
   const trimmedUser = user.trim();
   const blocked = phase !== 'idle' || waiting || !trimmedUser || !password;
+  // A login with a full user id may go to another server: only a login to this one is prepared ahead.
+  const loginStaysHere = trimmedUser !== '' && classifyLoginIdentifier(trimmedUser).kind !== 'matrixId';
   const lastLoginCheck = useRef<number | null>(null);
   const onPassword = (value: string) => {
     setPassword(value);
-    // The login about to be sent is checked by the browser while the password is typed (a full user id may log in elsewhere).
+    // The login about to be sent is checked by the browser while the password is typed.
     const now = Date.now();
-    if (value && trimmedUser && classifyLoginIdentifier(trimmedUser).kind !== 'matrixId' && loginCheckDue(lastLoginCheck.current, now)) {
+    if (value && loginStaysHere && loginCheckDue(lastLoginCheck.current, now)) {
       lastLoginCheck.current = now;
       checkLoginEarly(baseUrl);
     }
@@ -64,8 +66,7 @@ export function PasswordLoginForm({ initialUser }: { initialUser?: string }) {
     if (waiting || phase !== 'idle' || !trimmedUser || !password) return;
     setPhase('signingIn');
     setError(null);
-    // A login with a full user id may go to another server: only this one's first sync is prepared.
-    if (classifyLoginIdentifier(trimmedUser).kind !== 'matrixId') {
+    if (loginStaysHere) {
       void import('../../system/client/lifecycle/loginSync').then((m) => m.warmFirstSyncPreflight(baseUrl)).catch(() => undefined);
     }
     let result;

@@ -11,7 +11,8 @@ export interface HomeserverFetchOptions {
   fetchFn?: FetchFn;
 }
 
-function requestUrl(input: RequestInfo | URL): string {
+/** The address a fetch call asks for, whichever form its input takes. */
+export function requestUrl(input: RequestInfo | URL): string {
   if (typeof input === 'string') return input;
   if (input instanceof URL) return input.href;
   return input.url;

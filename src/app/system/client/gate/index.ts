@@ -1,4 +1,4 @@
-export { createHomeserverFetch, isHomeserverUrl, type FetchFn, type HomeserverFetchOptions } from './homeserverFetch';
+export { createHomeserverFetch, isHomeserverUrl, requestUrl, type FetchFn, type HomeserverFetchOptions } from './homeserverFetch';
 export {
   RateLimitGate,
   getPageRateLimitGate,

@@ -6,7 +6,7 @@
 // server's time, so they wait until that sync has been processed and the list
 // painted, then go out as usual. Their callers only see a later answer.
 import { stripTrailingSlashes } from '../../../shared/utils/values';
-import type { FetchFn } from '../gate';
+import { isHomeserverUrl, requestUrl, type FetchFn } from '../gate';
 
 /** The longest a request waits for the first sync: a start that never gets there still sends it. */
 export const DEFERRED_REQUEST_LIMIT_MS = 15_000;
@@ -24,7 +24,7 @@ const DEFERRED: ReadonlyArray<{ method: string; path: RegExp }> = [
 /** Whether a request of `method` to `url` (on the homeserver at `baseUrl`) waits for the first sync. */
 export function isDeferredAtStart(method: string, url: string, baseUrl: string): boolean {
   const base = stripTrailingSlashes(baseUrl);
-  if (!url.startsWith(base)) return false;
+  if (!isHomeserverUrl(url, base)) return false;
   let path: string;
   try {
     path = new URL(url).pathname.slice(new URL(base).pathname.replace(/\/$/, '').length);
@@ -45,12 +45,6 @@ export interface StartupHold {
 
 function requestMethod(input: RequestInfo | URL, init?: RequestInit): string {
   return init?.method ?? (typeof Request !== 'undefined' && input instanceof Request ? input.method : 'GET');
-}
-
-function requestUrl(input: RequestInfo | URL): string {
-  if (typeof input === 'string') return input;
-  if (input instanceof URL) return input.href;
-  return input.url;
 }
 
 /**
