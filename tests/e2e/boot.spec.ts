@@ -7,7 +7,8 @@ const loginScreen = (page: Page) => page.getByTestId('login-screen');
 
 async function storeSession(page: Page) {
   await page.goto('/login');
-  await page.waitForFunction(() => Boolean(window.__veyraTest));
+  // Other hooks may set up the object first: wait for the session's.
+  await page.waitForFunction(() => Boolean(window.__veyraTest?.session));
   await page.evaluate(() =>
     window.__veyraTest!.session.setFallbackSession('syt_token', 'DEVICE', '@alice:localhost', 'http://127.0.0.1:1'),
   );

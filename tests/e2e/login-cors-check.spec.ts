@@ -25,9 +25,9 @@ test('the CORS check of the login is made while the password is typed, and "Sign
   expect((await answer).status()).toBe(200);
   await expect(page.locator('.vy-room-list, [data-testid="client-route"]').first()).toBeVisible({ timeout: 60_000 });
 
-  // One check, made before the login; the login follows without its own.
+  // One check, made for the early GET before the login; the login has none of its own. (The browser may
+  // report a check after the request it was made for, so the order of a check and its GET is not asserted.)
   const checks = seen.filter((s) => s.startsWith('check'));
-  expect(checks, seen.join(', ')).toHaveLength(1);
+  expect(checks, seen.join(', ')).toEqual(['check for GET']);
   expect(seen.indexOf(checks[0])).toBeLessThan(seen.indexOf('POST'));
-  expect(seen.filter((s, i) => s === 'POST' && seen[i - 1]?.startsWith('check')), seen.join(', ')).toHaveLength(0);
 });
